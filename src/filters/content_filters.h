@@ -1,0 +1,25 @@
+#ifndef VORK_FILTERS_CONTENT_FILTERS_H_
+#define VORK_FILTERS_CONTENT_FILTERS_H_
+
+#include <string>
+#include <string_view>
+
+namespace vork {
+
+/// True when the description carries enough letters and digits to stay:
+/// `ratio` -1 (no ratio switch) keeps any non-blank text, 0 needs one letter
+/// or digit, 1 to 9 weighs letters and digits against the other bytes.
+bool content_test(std::string_view text, int ratio);
+
+/// Empties a text that begins with one of the ZIPZAP upload-information labels.
+std::string& strip_zipzap(std::string& text);
+
+/// Cuts runs of ASCII-art bytes down in one pass.
+std::string& squeeze_graphics(std::string& text);
+
+/// Removes every byte from 0x80 to 0xFF.
+std::string& strip_high_ascii(std::string& text);
+
+}  // namespace vork
+
+#endif  // VORK_FILTERS_CONTENT_FILTERS_H_
