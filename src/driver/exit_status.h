@@ -1,0 +1,27 @@
+#ifndef VORK_DRIVER_EXIT_STATUS_H_
+#define VORK_DRIVER_EXIT_STATUS_H_
+
+namespace vork {
+
+/// Every way a run ends, as the exit status the process returns.
+enum ExitStatus : int {
+  kExitOk = 0,                 ///< normal end
+  kExitUsage = 1,              ///< fewer than two arguments
+  kExitIdenticalNames = 2,     ///< input and output are the same file
+  kExitInputMeasure = 3,       ///< the input cannot be opened to measure it
+  kExitInputOpen = 4,          ///< the input cannot be opened as a stream
+  kExitOutputCreate = 5,       ///< the output cannot be created
+  kExitDizOpen = 6,            ///< the STRIPDIZ file cannot be opened
+  kExitInvalidRatio = 7,       ///< a STRIPDIZ file without a ratio switch
+  kExitDizMemory = 8,          ///< not even one STRIPDIZ entry fits in memory
+  kExitWrapBufferMemory = 9,   ///< the word-wrap buffer cannot be allocated
+  kExitOutputMeasure = 10,     ///< the output cannot be opened again to measure it
+  kExitBreak = 11,             ///< the break key
+  kExitWrapCopyMemory = 12,    ///< the word-wrap writer's copy cannot be allocated
+  kExitWriteError = 13,        ///< writing or closing the output failed
+  kExitReadError = 14,         ///< reading the input or the STRIPDIZ file failed
+};
+
+}  // namespace vork
+
+#endif  // VORK_DRIVER_EXIT_STATUS_H_

@@ -1,0 +1,40 @@
+#ifndef VORK_DRIVER_RUN_OPTIONS_H_
+#define VORK_DRIVER_RUN_OPTIONS_H_
+
+#include <cstdint>
+
+namespace vork {
+
+/// The switches of one run: filled by the command-line scan and the STRIPDIZ
+/// step, read-only once the listing is processed.
+struct RunOptions {
+  bool pcboard = false;         ///< -p: strip PCBoard colour codes
+  bool wildcat = false;         ///< -c: strip Wild Cat colour codes
+  bool pipe = false;            ///< -i: strip PIPE colour codes
+  bool ansi = false;            ///< -a: strip ANSI escape sequences
+  bool high_ascii = false;      ///< -s: strip bytes 0x80 to 0xFF
+  bool graphics = false;        ///< -g: squeeze ASCII graphics
+  bool nuked = false;           ///< -n: drop nuked entries
+  bool zipzap = false;          ///< -z: strip ZIPZAP information lines
+  bool case_sensitive = false;  ///< -u: keep letter case in the STRIPDIZ list
+  bool wordwrap = false;        ///< -w: re-flow descriptions to 45 columns
+  bool quiet = false;           ///< -q: no percentage display
+  int ratio = -1;               ///< -1: no ratio switch; 0: disabled; 1 to 9
+  bool diz_loaded = false;      ///< a STRIPDIZ list is in use
+};
+
+/// The counters of one run. Sizes and counts are 64-bit so listings over
+/// 2 GiB report true figures.
+struct RunStats {
+  std::int64_t lines_read = 0;     ///< read attempts, the one that met the end included
+  std::int64_t lines_written = 0;  ///< line ends written to the output
+  std::int64_t files_kept = 0;     ///< entries whose prefix was written
+  std::int64_t bytes_read = 0;     ///< input consumed, for the percentage
+  std::int64_t old_size = 0;       ///< input length before processing
+  std::int64_t new_size = 0;       ///< output length after closing
+  std::int64_t start_ticks = 0;    ///< clock at the start, 18.2 ticks a second
+};
+
+}  // namespace vork
+
+#endif  // VORK_DRIVER_RUN_OPTIONS_H_

@@ -1,0 +1,59 @@
+#ifndef VORK_PLATFORM_OUTPUT_FILE_H_
+#define VORK_PLATFORM_OUTPUT_FILE_H_
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace vork {
+
+/// The output listing: writes go through one large buffer, and the first
+/// failure of write(2) or close(2) is remembered rather than lost.
+class OutputFile {
+ public:
+  /// Takes ownership of `fd`.
+  explicit OutputFile(FileDescriptor fd);
+
+  /// Appends `bytes` to the buffer, writing it out when it is full.
+  void write(std::string_view bytes) {
+    if (bytes.size() <= kBufferSize - used_) {
+      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      write_slow(bytes);
+    }
+  }
+
+  /// Writes out what is buffered; false once anything failed.
+  bool flush();
+
+  /// Flushes and closes; false once anything failed.
+  bool close();
+
+  /// Closes without writing out the buffer (the file is to be deleted).
+  void discard();
+
+  /// True once a write or the close failed, or the break key cut a write short.
+  bool failed() const { return failed_; }
+
+  /// The descriptor while open, else -1.
+  int fd() const { return fd_.get(); }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 20;
+
+  void write_slow(std::string_view bytes);
+  bool write_all(const char* data, std::size_t size);
+
+  FileDescriptor fd_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace vork
+
+#endif  // VORK_PLATFORM_OUTPUT_FILE_H_
