@@ -1,0 +1,94 @@
+#include "filters/color_strippers.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace vork {
+
+namespace {
+
+/// True for the sixteen bytes a colour code is made of: 0 to 9 and capital A to F.
+constexpr bool is_code_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+/// The bytes that end an ANSI escape sequence, looked up by unsigned byte value.
+constexpr std::array<bool, 256> kAnsiFinal = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("mDJhHsKuBCA")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+/// True for a byte that ends an ANSI escape sequence.
+constexpr bool is_ansi_final(char c) { return kAnsiFinal[static_cast<unsigned char>(c)]; }
+
+/// Offset of the first `lead` byte at or after `from`, or `size` when there is none.
+std::size_t find_lead(const char* s, std::size_t from, std::size_t size, char lead) {
+  const void* hit = std::memchr(s + from, lead, size - from);
+  return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(hit) - s);
+}
+
+/// The one pass shared by every family: bytes between lead-ins are moved down
+/// in blocks, and at each lead-in `skip_at(s, read, size)` tells how many bytes
+/// to drop there (0 keeps the lead-in, which is then copied like any byte and
+/// the bytes after it are looked at afresh). Text without a lead-in is not touched.
+template <typename SkipAt>
+std::string& strip_codes(std::string& text, char lead, SkipAt skip_at) {
+  char* const s = text.data();
+  const std::size_t size = text.size();
+  std::size_t read = find_lead(s, 0, size, lead);
+  if (read == size) return text;
+  std::size_t write = read;
+  while (read < size) {
+    const std::size_t skip = skip_at(s, read, size);
+    if (skip == 0) {
+      s[write++] = s[read++];
+    } else {
+      read += skip;
+    }
+    const std::size_t stop = find_lead(s, read, size, lead);
+    if (write != read) std::memmove(s + write, s + read, stop - read);
+    write += stop - read;
+    read = stop;
+  }
+  text.resize(write);
+  return text;
+}
+
+}  // namespace
+
+std::string& strip_pcboard_colors(std::string& text) {
+  return strip_codes(text, '@', [](const char* s, std::size_t at, std::size_t size) -> std::size_t {
+    return size - at >= 4 && s[at + 1] == 'X' && is_code_char(s[at + 2]) && is_code_char(s[at + 3]) ? 4 : 0;
+  });
+}
+
+std::string& strip_wildcat_colors(std::string& text) {
+  return strip_codes(text, '@', [](const char* s, std::size_t at, std::size_t size) -> std::size_t {
+    return size - at >= 4 && is_code_char(s[at + 1]) && is_code_char(s[at + 2]) && s[at + 3] == '@' ? 4 : 0;
+  });
+}
+
+std::string& strip_pipe_colors(std::string& text) {
+  return strip_codes(text, '|', [](const char* s, std::size_t at, std::size_t size) -> std::size_t {
+    return size - at >= 3 && is_code_char(s[at + 1]) && is_code_char(s[at + 2]) ? 3 : 0;
+  });
+}
+
+std::string& strip_ansi(std::string& text) {
+  // An escape byte followed by "[" opens a sequence that runs up to and
+  // including the first final byte; an unfinished one runs to the end.
+  return strip_codes(text, '\x1b', [](const char* s, std::size_t at, std::size_t size) -> std::size_t {
+    if (size - at < 2 || s[at + 1] != '[') return 0;
+    const char* const end = s + size;
+    const char* const final_byte = std::find_if(s + at + 2, end, is_ansi_final);
+    return (final_byte == end ? size : static_cast<std::size_t>(final_byte - s) + 1) - at;
+  });
+}
+
+std::string& strip_all_colors(std::string& text) {
+  return strip_pcboard_colors(strip_wildcat_colors(strip_pipe_colors(strip_ansi(text))));
+}
+
+}  // namespace vork

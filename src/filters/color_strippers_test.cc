@@ -1,0 +1,138 @@
+#include "filters/color_strippers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vork {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Pcb(std::string s) { return strip_pcboard_colors(s); }
+std::string Wc(std::string s) { return strip_wildcat_colors(s); }
+std::string Pipe(std::string s) { return strip_pipe_colors(s); }
+std::string Ansi(std::string s) { return strip_ansi(s); }
+std::string All(std::string s) { return strip_all_colors(s); }
+
+struct Row {
+  std::string in;
+  std::string want;
+};
+
+TEST(ColorStrippersTest, PcBoard) {
+  const Row rows[] = {
+      {"@X0FHello", "Hello"},
+      {"Fun @X0Bgame@X07", "Fun game"},
+      {"@X07@X1F", ""},
+      {"", ""},
+      {"no codes here", "no codes here"},
+      {"@x0FHi", "@x0FHi"},  // small x
+      {"@X0fHi", "@X0fHi"},  // small f is not a code character
+      {"@X0GHi", "@X0GHi"},
+      {"@", "@"},
+      {"@X", "@X"},
+      {"@X0", "@X0"},  // cut short by the end
+      {"a@X0", "a@X0"},
+      {"@@X0FHi", "@Hi"},  // a lead-in right before a real code
+      {"@X0@X1FHi", "@X0Hi"},
+      {"@X@X0F0F", "@X0F"},  // one pass: bytes brought together are not looked at again
+      {"@X0F@0F@|0F\x1b[0m", "@0F@|0F\x1b[0m"},  // other families stay
+      {"a\0@X0Fb"s, "a\0b"s},
+      {"@X\0F"s, "@X\0F"s},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Pcb(row.in), row.want) << row.in;
+}
+
+TEST(ColorStrippersTest, WildCat) {
+  const Row rows[] = {
+      {"@0F@Hello", "Hello"},
+      {"a@0F@b@1E@c", "abc"},
+      {"@0F Hi", "@0F Hi"},
+      {"Call @12 noon", "Call @12 noon"},  // no closing at sign
+      {"@0f@Hi", "@0f@Hi"},
+      {"@@0F@Hi", "@Hi"},
+      {"@1@2F@x", "@1x"},
+      {"@0F@0F@", "0F@"},
+      {"@@0F@0F@", "@0F@"},
+      {"@", "@"},
+      {"@0", "@0"},
+      {"@0F", "@0F"},
+      {"x@0F", "x@0F"},
+      {"@X0FHi", "@X0FHi"},
+      {"a@0F@\0b"s, "a\0b"s},
+      {"@0\0@"s, "@0\0@"s},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Wc(row.in), row.want) << row.in;
+}
+
+TEST(ColorStrippersTest, Pipe) {
+  const Row rows[] = {
+      {"|0FHello", "Hello"},
+      {"a|0Fb|1Ec", "abc"},
+      {"|23text", "text"},
+      {"|99", ""},
+      {"|0fHi", "|0fHi"},
+      {"||0FHi", "|Hi"},
+      {"|0|1FHi", "|0Hi"},
+      {"||0F0F", "|0F"},
+      {"|", "|"},
+      {"|0", "|0"},
+      {"a|0", "a|0"},
+      {"|\0F"s, "|\0F"s},
+      {"\0|0F\0"s, "\0\0"s},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Pipe(row.in), row.want) << row.in;
+}
+
+TEST(ColorStrippersTest, Ansi) {
+  const Row rows[] = {
+      {"\x1b[0mHi", "Hi"},
+      {"a\x1b[1;33mb\x1b[0mc", "abc"},
+      {"\x1b[2Jok", "ok"},
+      {"\x1b[12;5Hok", "ok"},
+      {"ab\x1b[0m", "ab"},
+      {"\x1bHi", "\x1bHi"},  // an escape byte without "[" is an ordinary byte
+      {"\x1b", "\x1b"},
+      {"a\x1b", "a\x1b"},
+      {"\x1b[", ""},
+      {"\x1b[1;3", ""},          // unfinished: runs to the end
+      {"\x1b[1;33 Hello", "ello"},  // H is a final byte wherever it stands
+      {"\x1b[Mx", ""},           // capital M is not final
+      {"\x1b[1Mx", ""},
+      {"\x1b[jkbcadM?=;m!", "!"},
+      {"\x1b[1\x1b[2mX", "X"},    // nothing inside a sequence is interpreted
+      {"\x1b\x1b[0m[1mX", "\x1b[1mX"},
+      {"\x1b[1\0mX"s, "X"},
+      {"a\0\x1b[0m\0"s, "a\0\0"s},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Ansi(row.in), row.want) << row.in;
+}
+
+TEST(ColorStrippersTest, EachFinalByteEndsASequence) {
+  for (const char final_byte : std::string("mDJhHsKuBCA")) {
+    EXPECT_EQ(Ansi("\x1b[1"s + final_byte + "ok"), "ok") << final_byte;
+  }
+}
+
+TEST(ColorStrippersTest, ChainOrderMatters) {
+  EXPECT_EQ(Pcb(Pipe("@X0|0FF")), "");
+  EXPECT_EQ(Pipe(Pcb("@X0|0FF")), "@X0F");
+  // The full chain removes ANSI, then PIPE, then Wild Cat, then PCBoard codes.
+  EXPECT_EQ(All("@X0|0FF"), "");
+  EXPECT_EQ(All("|0\x1b[mF"), "");  // ANSI before PIPE
+  EXPECT_EQ(All("@0|1EF@"), "");     // PIPE before Wild Cat
+  EXPECT_EQ(All("@X@0F@0F"), "");    // Wild Cat before PCBoard
+  EXPECT_EQ(All("@X0F|07@0E@\x1b[0mFun"), "Fun");
+}
+
+TEST(ColorStrippersTest, LongLines) {
+  const std::string filler(40000, 'x');
+  EXPECT_EQ(Pcb(filler + "@X0F" + filler + "@X0"), filler + filler + "@X0");
+  EXPECT_EQ(Wc(filler + "@0F@" + filler + "@0F"), filler + filler + "@0F");
+  EXPECT_EQ(Pipe("|0F" + filler + "|0F" + filler + "|0"), filler + filler + "|0");
+  EXPECT_EQ(Ansi(filler + "\x1b[0m" + filler + "\x1b[1;"), filler + filler);
+}
+
+}  // namespace
+}  // namespace vork
