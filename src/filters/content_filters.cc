@@ -1,0 +1,94 @@
+#include "filters/content_filters.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "filters/char_class.h"
+
+namespace vork {
+
+bool content_test(std::string_view text, int ratio) {
+  if (ratio == 0) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return is_alnum(static_cast<unsigned char>(c)); });
+  }
+  // Blanks count for nothing; every other byte that is not a letter or digit
+  // (tab, punctuation, control and high bytes alike) weighs against the text.
+  std::int64_t alnum = 0;
+  std::int64_t other = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const std::uint8_t cls = CharClass::kTable[byte];
+    alnum += cls & CharClass::kAlnum;
+    other += (cls == 0 && byte != ' ') ? 1 : 0;
+  }
+  // Without a ratio switch (-1) the quotient is minus the other count, so any
+  // non-blank text passes.
+  return other / ratio < alnum;
+}
+
+std::string& strip_zipzap(std::string& text) {
+  static constexpr std::array<std::string_view, 4> kLabels = {
+      "Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "};
+  const std::string_view view = text;
+  if (std::any_of(kLabels.begin(), kLabels.end(), [view](std::string_view label) { return view.starts_with(label); })) {
+    text.clear();
+  }
+  return text;
+}
+
+std::string& squeeze_graphics(std::string& text) {
+  char* const s = text.data();
+  const std::size_t size = text.size();
+  const auto alnum_at = [s](std::size_t i) { return is_alnum(static_cast<unsigned char>(s[i])); };
+  std::size_t read = 0;
+  std::size_t write = 0;
+  // Set when a graphic byte was kept in front of a word; the next run of
+  // graphic bytes may then keep a blank in its second position.
+  bool pending = false;
+  // Whether the byte before `read` in the original text was a letter or digit
+  // (that byte may already have been overwritten by a blank).
+  bool prev_alnum = false;
+  while (read < size) {
+    const char c = s[read];
+    const bool has_next = read + 1 < size;
+    const bool next_alnum = has_next && alnum_at(read + 1);
+    if (alnum_at(read)) {
+      s[write++] = c;
+      if (has_next && !next_alnum && s[read + 1] != '\r') {
+        s[write++] = s[read + 1];
+        read += 2;
+        prev_alnum = false;
+      } else {
+        read += 1;
+        prev_alnum = true;
+      }
+    } else if (next_alnum) {
+      s[write++] = c;
+      s[write++] = s[read + 1];
+      pending = true;
+      read += 2;
+      prev_alnum = true;
+    } else {
+      if (pending) {
+        pending = false;
+        if (c != '\r') s[write++] = prev_alnum ? c : ' ';
+      }
+      read += 1;
+      prev_alnum = false;
+    }
+  }
+  text.resize(write);
+  return text;
+}
+
+std::string& strip_high_ascii(std::string& text) {
+  const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
+  const auto first = std::find_if(text.begin(), text.end(), is_high);
+  if (first == text.end()) return text;
+  text.erase(std::remove_if(first, text.end(), is_high), text.end());
+  return text;
+}
+
+}  // namespace vork

@@ -1,0 +1,150 @@
+#include "filters/content_filters.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+namespace vork {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Zipzap(std::string s) { return strip_zipzap(s); }
+std::string Squeeze(std::string s) { return squeeze_graphics(s); }
+std::string High(std::string s) { return strip_high_ascii(s); }
+
+TEST(ContentTestTest, EveryRatio) {
+  constexpr std::array<int, 6> kRatios = {-1, 0, 1, 2, 3, 9};
+  struct Row {
+    std::string text;
+    std::array<bool, 6> want;  // for each ratio of kRatios
+  };
+  const Row rows[] = {
+      {"", {false, false, false, false, false, false}},
+      {"   ", {false, false, false, false, false, false}},
+      {"---", {true, false, false, false, false, false}},
+      {"a", {true, true, true, true, true, true}},
+      {"- a -", {true, true, false, false, true, true}},
+      {"*** a ***", {true, true, false, false, false, true}},
+      {"ab!!!!", {true, true, false, false, true, true}},
+      {"ab!!!", {true, true, false, true, true, true}},  // quotient 1 at ratio 2
+      {"\xB0\xB1\xB2", {true, false, false, false, false, false}},
+      {"\xB0"
+       "a",
+       {true, true, false, true, true, true}},
+      {"\t", {true, false, false, false, false, false}},       // a tab is not a blank
+      {"a\t\t", {true, true, false, false, true, true}},
+      {"\0"s, {true, false, false, false, false, false}},      // a NUL is an other byte
+      {"a\0b\0\0"s, {true, true, false, true, true, true}},
+      {"ab   ", {true, true, true, true, true, true}},          // blanks weigh nothing
+  };
+  for (const Row& row : rows) {
+    for (std::size_t i = 0; i < kRatios.size(); ++i) {
+      EXPECT_EQ(content_test(row.text, kRatios[i]), row.want[i]) << row.text << " ratio " << kRatios[i];
+    }
+  }
+}
+
+TEST(ContentTestTest, MiddleRatiosTruncateTheQuotient) {
+  // One letter against six other bytes: 6/ratio is 1 up to ratio 6 and 0 from 7 on.
+  for (int ratio = 4; ratio <= 6; ++ratio) EXPECT_FALSE(content_test("*** a ***", ratio)) << ratio;
+  for (int ratio = 7; ratio <= 9; ++ratio) EXPECT_TRUE(content_test("*** a ***", ratio)) << ratio;
+}
+
+TEST(ContentTestTest, LongLineIsCountedWhole) {
+  const std::string text = std::string(40000, 'a') + std::string(40001, '-');
+  EXPECT_FALSE(content_test(text, 1));
+  EXPECT_TRUE(content_test(text, 2));
+  EXPECT_TRUE(content_test(std::string(70000, '-') + "x", 0));
+}
+
+TEST(StripZipzapTest, LabelsAtTheVeryStart) {
+  struct Row {
+    std::string in;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"Files: 3", ""},
+      {"Files: ", ""},
+      {"Compression Ratio: 50%", ""},
+      {"Uncompressed Size: 12345", ""},
+      {"Uploaded by: Joe", ""},
+      {"Files:", "Files:"},
+      {"Files:3", "Files:3"},
+      {"files: 3", "files: 3"},
+      {" Files: 3", " Files: 3"},
+      {"Uploaded by:Joe", "Uploaded by:Joe"},
+      {"Great game. Files: 3", "Great game. Files: 3"},
+      {"Uploaded by", "Uploaded by"},
+      {"", ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Zipzap(row.in), row.want) << row.in;
+}
+
+TEST(SqueezeGraphicsTest, Table) {
+  struct Row {
+    std::string in;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"Hello   World", "Hello  World"},
+      {"A-----B", "A--B"},
+      {"Great game!!!", "Great game!"},
+      {"Tetris clone -- VGA, Sound", "Tetris clone  VGA, Sound"},
+      {"x - y", "x  y"},
+      {"Hi... there", "Hi. there"},
+      {"Cool!! --- Fun", "Cool! Fun"},
+      {"Ver 2.0 (beta) 3D", "Ver 2.0 (beta) 3D"},
+      {"((x))", "(x)"},
+      {"Fast (386+) game", "Fast (386+  game"},
+      {"=== Cool ===", " Cool  "},
+      {"***NEW*** game", "*NEW*  game"},
+      {"Best: 100%!!", "Best: 100% "},
+      {"x \xDB\xDB\xDB y", "x  y"},
+      {"-", ""},
+      {"---", ""},
+      {"", ""},
+      {"a\r", "a"},
+      {"a\rb", "a\rb"},
+      {"a\r\r", "a"},
+      {"a", "a"},
+      {"ab", "ab"},
+      // The same run, with the flag clear and with it set.
+      {"a,, b", "a, b"},
+      {"-AB!!", "-AB! "},
+      // A NUL is an other byte, copied like one.
+      {"a\0\0\0b"s, "a\0\0b"s},
+      {"\0\0"s, ""},
+  };
+  for (const Row& row : rows) EXPECT_EQ(Squeeze(row.in), row.want) << row.in;
+}
+
+TEST(SqueezeGraphicsTest, LongLine) {
+  std::string in;
+  std::string want;
+  for (int i = 0; i < 5000; ++i) {
+    in += "word ----- ";
+    want += "word   ";
+  }
+  in += "end";
+  want += "end";
+  // The first run shrinks to its first and last byte; every later one, after
+  // a byte kept in front of a word, keeps a blank in its second place.
+  want.erase(4, 1);
+  EXPECT_EQ(Squeeze(in), want);
+}
+
+TEST(StripHighAsciiTest, DropsBytesFrom0x80) {
+  EXPECT_EQ(High("\xC9\xCD\xBB Doom \xB0\xB1\xB2 II"), " Doom  II");
+  EXPECT_EQ(High("plain text\x7F"), "plain text\x7F");
+  EXPECT_EQ(High("\x80\xFF\xE9"), "");
+  EXPECT_EQ(High(""), "");
+  EXPECT_EQ(High("a\0\x80"
+                 "b"s),
+            "a\0b"s);
+  EXPECT_EQ(High(std::string(70000, '\xB0') + "x" + std::string(10, '\xDB')), "x");
+}
+
+}  // namespace
+}  // namespace vork
