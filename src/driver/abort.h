@@ -1,0 +1,36 @@
+#ifndef VORK_DRIVER_ABORT_H_
+#define VORK_DRIVER_ABORT_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/output_file.h"
+#include "platform/seams.h"
+
+namespace vork {
+
+/// "Ctrl-break detected." on the line after the status line.
+inline constexpr std::string_view kBreakMessage = "\n         Ctrl-break detected.  Aborting!  ";
+
+/// The word-wrap buffers could not be allocated.
+inline constexpr std::string_view kNoMemoryMessage = "\n\nNot enough memory to allocate buffer.  Aborting!  ";
+
+/// The output as the abort sequence needs it, saved once when processing
+/// begins.
+struct SavedOutput {
+  std::string saved_output_name;               ///< the output name exactly as typed
+  OutputFile* saved_output_stream = nullptr;   ///< the output being written
+};
+
+/// Ends a run that cannot finish: the message, the partial output closed and
+/// deleted (only a regular file is ever deleted), the outcome, the cursor
+/// shown again. Returns `status` for the process to exit with.
+int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, const Seams& seams);
+
+/// The message of a failed write or read: "\n\nUnable to write "NAME"!  Aborting!  ".
+std::string io_failure_message(std::string_view verb, std::string_view name);
+
+}  // namespace vork
+
+#endif  // VORK_DRIVER_ABORT_H_

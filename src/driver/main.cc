@@ -1,0 +1,16 @@
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/console.h"
+#include "platform/seams.h"
+
+/// The vork command: cleans a BBS file-directory listing.
+int main(int argc, char** argv) {
+  // A console that went away (a closed pipe) must not kill a run halfway.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::vector<std::string> args(argv, argv + argc);
+  vork::Console console = vork::Console::for_stdout();
+  return vork::run(args, console, vork::Seams{});
+}

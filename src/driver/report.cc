@@ -1,0 +1,104 @@
+#include "driver/report.h"
+
+#include <cinttypes>
+
+#include "driver/options.h"
+#include "platform/clock.h"
+
+namespace vork {
+
+namespace {
+
+/// Writes one yes/no line of the settings echo.
+void print_flag(Console& console, std::string_view label, bool value) {
+  console.write(label);
+  console.write(value ? "yes\n" : "no\n");
+}
+
+}  // namespace
+
+void print_banner(Console& console) {
+  console.write("\nVORK - BBS File Listing Cleaner v1.0\n");
+  console.write("       Strips colour codes, clutter and nuked files from your file listings.\n\n");
+}
+
+void print_usage(Console& console) {
+  print_banner(console);
+  console.write(
+      "Usage:\n"
+      "   VORK dir out [-p] [-c] [-i] [-a] [-s] [-g] [-n] [-z] [-u] [-w] [-q] [-X diz]\n\n"
+      "        dir     path and filename to your directory file          (mandatory)\n"
+      "        out     path and filename of the output file              (mandatory)\n"
+      "        -p      strip PCBoard colors when processing              (def: no)\n"
+      "        -c      strip Wild Cat colors when processing             (def: no)\n"
+      "        -i      strip PIPE colors when processing                 (def: no)\n"
+      "        -a      strip ANSI colors when processing                 (def: no)\n"
+      "        -s      strip HIGH ASCII characters when processing       (def: no)\n"
+      "        -g      strip ASCII graphics when processing              (def: no)\n"
+      "        -n      zap NUKED file descriptions when processing       (def: no)\n"
+      "        -z      strip ZIPZAP information when processing          (def: no)\n"
+      "        -u      use SENSITIVE case when processing                (def: no)\n"
+      "        -w      use smart WORDWRAP when processing                (def: no)\n"
+      "        -q      use QUIET mode when processing                    (def: no)\n"
+      "        -X      ratio for STRIPDIZ comparison (1-9, 0-disable)    (optional)\n"
+      "        diz     path and filename to your STRIPDIZ file           (optional)\n\n"
+      "Note: VORK will zap any line that does not have any alpha-numeric characters.\n");
+}
+
+void print_settings(Console& console, const RunOptions& options, std::string_view input, std::string_view output) {
+  console.printf("       Input File              : %-40s\n", lower_case_copy(input).c_str());
+  console.printf("       Output File             : %-40s\n", lower_case_copy(output).c_str());
+  print_flag(console, "       Strip PCBoard colors    : ", options.pcboard);
+  print_flag(console, "       Strip Wild Cat colors   : ", options.wildcat);
+  print_flag(console, "       Strip PIPE colors       : ", options.pipe);
+  print_flag(console, "       Strip ANSI colors       : ", options.ansi);
+  print_flag(console, "       Strip HIGH ASCII chars  : ", options.high_ascii);
+  print_flag(console, "       Strip ASCII graphics    : ", options.graphics);
+  print_flag(console, "       Strip NUKED files       : ", options.nuked);
+  print_flag(console, "       Strip ZIPZAP info       : ", options.zipzap);
+  print_flag(console, "       Case SENSITIVE          : ", options.case_sensitive);
+  print_flag(console, "       Use smart WORDWRAP      : ", options.wordwrap);
+  print_flag(console, "       Run in QUIET mode       : ", options.quiet);
+  console.write("       STRIPDIZ File           : ");
+}
+
+void print_open_failure(Console& console, std::string_view name) {
+  console.write("Unable to open \"");
+  console.write(upper_case_copy(name));
+  console.write("\"!\n");
+}
+
+void print_status_line(Console& console, bool quiet) {
+  if (quiet) {
+    console.write("                         Status: Working...");
+  } else if (console.is_terminal()) {
+    console.write("                              Status: 00.00%");
+  } else {
+    // Off a terminal nothing is redrawn: the line is completed at the end.
+    console.write("                              Status: ");
+  }
+}
+
+void print_completion(Console& console, bool quiet) {
+  if (quiet) {
+    console.write("Done!\n\n");
+    return;
+  }
+  console.move_to_column(39);
+  console.write("100.00%\n\n");
+}
+
+void print_elapsed(Console& console, std::int64_t start_ticks, std::int64_t now_ticks) {
+  auto seconds = static_cast<std::int32_t>(static_cast<double>(now_ticks - start_ticks) / kTicksPerSecond);
+  console.printf("             (Yikes and gadzooks!  That took about (%" PRId32 ") seconds.)\n\n", seconds);
+}
+
+void print_statistics(Console& console, const RunStats& stats) {
+  console.printf("                           Total # of Files: %-8" PRId64 "\n", stats.files_kept);
+  console.printf("           Old # of Lines: %-8" PRId64 "          New # of Lines: %-8" PRId64 "\n",
+                 stats.lines_read - 1, stats.lines_written);
+  console.printf("           Old Filesize  : %-8" PRId64 "          New Filesize  : %-8" PRId64 "\n",
+                 stats.old_size, stats.new_size);
+}
+
+}  // namespace vork

@@ -1,0 +1,19 @@
+#ifndef VORK_DRIVER_RUN_H_
+#define VORK_DRIVER_RUN_H_
+
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/seams.h"
+
+namespace vork {
+
+/// One whole run of the program over `args` (argument 0 being the program):
+/// validation, set-up, the pass over the listing and the report. Returns the
+/// exit status.
+int run(const std::vector<std::string>& args, Console& console, const Seams& seams);
+
+}  // namespace vork
+
+#endif  // VORK_DRIVER_RUN_H_

@@ -1,0 +1,49 @@
+#include "listing/description.h"
+
+#include "dizlist/diz_list.h"
+#include "filters/color_strippers.h"
+#include "filters/content_filters.h"
+#include "filters/strings.h"
+#include "listing/listing_layout.h"
+
+namespace vork {
+
+void cut_description(std::string_view line, std::string& description) {
+  std::size_t end = line.size() - line_end_length(line);
+  std::size_t begin = kPrefixWidth - 1;  // column 33
+  while (begin < end && line[begin] == ' ') ++begin;
+  if (begin >= end) {
+    description.clear();
+    return;
+  }
+  description.assign(line.data() + begin, end - begin);
+}
+
+bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, DizList& list) {
+  // A dropped entry writes nothing, and every step before this test only
+  // changes the text, so the pipeline can stop here before it starts.
+  if (state.skipping) return false;
+  std::string& text = state.description;
+  cut_description(line, text);
+  if (text.empty()) return false;
+  if (options.pcboard) strip_pcboard_colors(text);
+  if (options.wildcat) strip_wildcat_colors(text);
+  if (options.pipe) strip_pipe_colors(text);
+  if (options.ansi) strip_ansi(text);
+  if (!content_test(text, options.ratio)) return false;
+  if (options.diz_loaded && find_description(list, options, text) != -1) return false;
+  if (options.zipzap) strip_zipzap(text);
+  if (options.graphics) squeeze_graphics(text);
+  if (options.high_ascii) strip_high_ascii(text);
+  return !text.empty();
+}
+
+void write_description_line(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats) {
+  if (!state.awaiting_description) out.write(kContinuationPrefix);
+  out.write(trimmed_view(text));
+  out.write("\r\n");
+  ++stats.lines_written;
+  state.awaiting_description = false;
+}
+
+}  // namespace vork

@@ -1,0 +1,32 @@
+#ifndef VORK_LISTING_DESCRIPTION_H_
+#define VORK_LISTING_DESCRIPTION_H_
+
+#include <string>
+#include <string_view>
+
+#include "driver/run_options.h"
+#include "listing/process_state.h"
+#include "platform/output_file.h"
+
+namespace vork {
+
+struct DizList;
+
+/// Fills `description` with the line's description text: the bytes from
+/// column 33 up to the line's own line end (CR LF, a lone LF, or none),
+/// less their leading blanks.
+void cut_description(std::string_view line, std::string& description);
+
+/// Runs a body line's description through the pipeline: cut, the colour
+/// strippers the switches select, the content test, the skipping of a
+/// dropped entry, the STRIPDIZ lookup, the content filters, the empty test.
+/// True when text survives; it is left in `state.description`.
+bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, DizList& list);
+
+/// Plain output of one surviving text: on the entry's own line when it is
+/// the entry's first, else on a continuation line; trimmed; ended by CR LF.
+void write_description_line(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats);
+
+}  // namespace vork
+
+#endif  // VORK_LISTING_DESCRIPTION_H_

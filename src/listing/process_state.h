@@ -1,0 +1,30 @@
+#ifndef VORK_LISTING_PROCESS_STATE_H_
+#define VORK_LISTING_PROCESS_STATE_H_
+
+#include <string>
+
+namespace vork {
+
+/// The listing processor's state for one run, with the buffers it reuses for
+/// every line so that no line costs an allocation.
+struct ProcessState {
+  /// An entry has begun and no description text of it has been written or
+  /// stored yet: the next surviving text goes on the entry's own line.
+  bool awaiting_description = false;
+  /// The current entry is nuked and dropped with all its lines.
+  bool skipping = false;
+  /// Word wrap: the wrap buffer holds text not written yet.
+  bool wrap_pending = false;
+  /// Word wrap: the surviving texts of the current entry, joined by blanks.
+  std::string wrap_buffer;
+  /// The description of the current line as it is cut and cleaned.
+  std::string description;
+  /// Word wrap: the writer's work copy of the text being re-flowed.
+  std::string wrap_work;
+  /// Word wrap: the colour-free copy of a word being measured.
+  std::string measure;
+};
+
+}  // namespace vork
+
+#endif  // VORK_LISTING_PROCESS_STATE_H_

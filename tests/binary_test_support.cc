@@ -1,0 +1,212 @@
+#include "binary_test_support.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace vork::test {
+
+ScratchDir::ScratchDir() {
+  std::string pattern = std::filesystem::temp_directory_path().string() + "/vork-test-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+namespace {
+
+/// The argv array for exec.
+std::vector<char*> argv_for(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+/// The child's side: standard input from /dev/null, then exec.
+[[noreturn]] void exec_child(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
+  int null_fd = ::open("/dev/null", O_RDONLY);
+  if (null_fd >= 0) ::dup2(null_fd, STDIN_FILENO);
+  if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
+  std::vector<char*> argv = argv_for(program, args);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
+/// Turns a wait status into a RunResult.
+void record_status(int wstatus, RunResult& result) {
+  if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], STDOUT_FILENO);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    ::setenv("TERM", "xterm", 1);
+    exec_child(program, args, cwd);
+  }
+  ::close(fds[1]);
+  RunResult result;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n > 0) {
+      result.output.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(fds[0]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  record_status(wstatus, result);
+  return result;
+}
+
+RunResult run_vork(const std::vector<std::string>& args, const std::string& cwd) {
+  return run_program(VORK_BINARY, args, cwd);
+}
+
+RunResult run_vork_seam(const std::vector<std::string>& seams, const std::vector<std::string>& args,
+                        const std::string& cwd) {
+  std::vector<std::string> all = seams;
+  all.emplace_back("--");
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program(VORK_SEAM_BINARY, all, cwd);
+}
+
+Process::Process(const std::string& program, const std::vector<std::string>& args, bool pty) {
+  if (pty) {
+    int master = -1;
+    pid_ = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      ::setenv("TERM", "xterm", 1);
+      exec_child(program, args, "");
+    }
+    fd_ = master;
+  } else {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(fds[1], STDOUT_FILENO);
+      ::close(fds[0]);
+      ::close(fds[1]);
+      exec_child(program, args, "");
+    }
+    ::close(fds[1]);
+    fd_ = fds[0];
+  }
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+}
+
+Process::~Process() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool Process::read_some(int ms) {
+  struct pollfd p = {fd_, POLLIN, 0};
+  int r = ::poll(&p, 1, ms);
+  if (r <= 0) return true;
+  char buf[65536];
+  ssize_t n = ::read(fd_, buf, sizeof buf);
+  if (n > 0) {
+    output_.append(buf, static_cast<std::size_t>(n));
+    return true;
+  }
+  return false;  // end of output (EIO on a pty whose child is gone)
+}
+
+bool Process::wait_for_output(const std::string& text, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (output_.find(text) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    if (!read_some(20)) return output_.find(text) != std::string::npos;
+  }
+  return true;
+}
+
+void Process::send(int sig) { ::kill(pid_, sig); }
+
+RunResult Process::finish() {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (read_some(50) && std::chrono::steady_clock::now() < deadline) {
+    int wstatus = 0;
+    if (::waitpid(pid_, &wstatus, WNOHANG) == pid_) {
+      while (read_some(10)) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+      }
+      RunResult result;
+      record_status(wstatus, result);
+      result.output = output_;
+      pid_ = -1;
+      return result;
+    }
+  }
+  RunResult result;
+  int wstatus = 0;
+  ::waitpid(pid_, &wstatus, 0);
+  pid_ = -1;
+  record_status(wstatus, result);
+  result.output = output_;
+  return result;
+}
+
+std::string entry(const std::string& name, const std::string& size, const std::string& description,
+                  const std::string& date) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%-12s%9s  %s", name.c_str(), size.c_str(), date.c_str());
+  std::string line = buf;
+  if (!description.empty()) line += "  " + description;
+  return line;
+}
+
+std::string continuation(const std::string& text) { return std::string(31, ' ') + "| " + text; }
+
+}  // namespace vork::test

@@ -1,0 +1,91 @@
+#ifndef VORK_TESTS_BINARY_TEST_SUPPORT_H_
+#define VORK_TESTS_BINARY_TEST_SUPPORT_H_
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace vork::test {
+
+/// A fresh folder for one test's files, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  /// The path of `name` inside the folder.
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  /// The folder itself.
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+};
+
+/// Writes `bytes` to `path`, replacing it.
+void write_file(const std::string& path, const std::string& bytes);
+
+/// The whole content of `path`; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+/// True when `path` exists (of any kind).
+bool file_exists(const std::string& path);
+
+/// What a finished process left behind.
+struct RunResult {
+  int status = -1;        ///< exit status, or -1 when it ended by a signal
+  int signal = 0;         ///< the signal that ended it, or 0
+  std::string output;     ///< everything it wrote to standard output
+};
+
+/// Runs `program` with `args` in `cwd` (or here), standard output into a pipe,
+/// standard input from /dev/null.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd = "");
+
+/// Runs the vork binary under test with `args`.
+RunResult run_vork(const std::vector<std::string>& args, const std::string& cwd = "");
+
+/// Runs vork with fault seams: `seams` such as "--fail-delete", then vork's args.
+RunResult run_vork_seam(const std::vector<std::string>& seams, const std::vector<std::string>& args,
+                        const std::string& cwd = "");
+
+/// A process started in the background, with its output collected when it ends.
+class Process {
+ public:
+  /// Starts `program`; with `pty` its standard output is a new pseudo-terminal
+  /// (TERM=xterm), else a pipe.
+  Process(const std::string& program, const std::vector<std::string>& args, bool pty);
+  ~Process();
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  /// Reads output until `text` has appeared or `seconds` passed; true if seen.
+  bool wait_for_output(const std::string& text, double seconds);
+  /// Sends `sig` to the process.
+  void send(int sig);
+  /// Waits for the end and collects the rest of the output.
+  RunResult finish();
+
+ private:
+  /// Reads what is available within `ms` milliseconds; false at end of output.
+  bool read_some(int ms);
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string output_;
+};
+
+/// A listing entry line: name, size ending in column 21, date, description.
+std::string entry(const std::string& name, const std::string& size, const std::string& description,
+                  const std::string& date = "01-02-95");
+
+/// A continuation line: 31 blanks, the bar, a blank, the text.
+std::string continuation(const std::string& text);
+
+}  // namespace vork::test
+
+#endif  // VORK_TESTS_BINARY_TEST_SUPPORT_H_

@@ -1,0 +1,40 @@
+// vork with fault seams: the leading --fail-... arguments set the faults, the
+// arguments after "--" are vork's own command line.
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+#include "platform/console.h"
+#include "platform/seams.h"
+
+namespace {
+
+/// The number after "=" in a seam argument.
+long long value_of(const char* arg) { return std::atoll(std::strchr(arg, '=') + 1); }
+
+}  // namespace
+
+/// Parses the seams, then runs vork exactly as main does.
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  vork::Seams seams;
+  int i = 1;
+  for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    const char* a = argv[i];
+    if (std::strncmp(a, "--fail-list-entry=", 18) == 0) seams.fail_list_entry = value_of(a);
+    else if (std::strcmp(a, "--fail-wrap-buffer") == 0) seams.fail_wrap_buffer = true;
+    else if (std::strcmp(a, "--fail-wrap-copy") == 0) seams.fail_wrap_copy = true;
+    else if (std::strncmp(a, "--fail-input-read-after=", 24) == 0) seams.fail_input_read_after = value_of(a);
+    else if (std::strncmp(a, "--fail-list-read-after=", 23) == 0) seams.fail_list_read_after = value_of(a);
+    else if (std::strcmp(a, "--fail-delete") == 0) seams.fail_delete = true;
+    else return 100;
+  }
+  std::vector<std::string> args;
+  args.emplace_back(argv[0]);
+  for (++i; i < argc; ++i) args.emplace_back(argv[i]);
+  vork::Console console = vork::Console::for_stdout();
+  return vork::run(args, console, seams);
+}
