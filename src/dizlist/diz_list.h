@@ -1,0 +1,70 @@
+#ifndef VORK_DIZLIST_DIZ_LIST_H_
+#define VORK_DIZLIST_DIZ_LIST_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dizlist/entry.h"
+#include "dizlist/matcher.h"
+#include "driver/run_options.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/seams.h"
+
+namespace vork {
+
+/// The unwanted-description list of a run: entries in ascending unsigned byte
+/// order, stored back to back in one buffer, and the matcher built over them.
+/// It also keeps the buffer each lookup builds its key in.
+struct DizList {
+  std::string text;                 ///< the entries' bytes, back to back
+  std::vector<std::size_t> starts;  ///< where each entry starts in `text`, then text.size()
+  Matcher matcher;                  ///< built over the entries once they are sorted
+  std::string key;                  ///< reused by every lookup
+
+  /// The number of entries.
+  std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
+  /// Entry `i`, 0-based.
+  std::string_view entry(std::size_t i) const {
+    return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]);
+  }
+};
+
+/// Appends one entry, in load order; an empty entry is not stored. Throws
+/// std::bad_alloc, leaving the list as it was, when storage cannot grow or
+/// the list would outgrow what the matcher can address.
+void add_entry(DizList& list, std::string_view entry);
+
+/// Sorts the entries in ascending unsigned byte order (duplicates kept) and
+/// builds the matcher over them. Throws std::bad_alloc, leaving the list as
+/// it was, when the memory this takes is not there.
+void sort_and_build(DizList& list);
+
+/// How loading ended.
+enum class LoadResult { kOk, kNoMemory, kReadError };
+
+/// Prints both progress lines, reads and normalises every line of `file`
+/// (which it closes), sorts, builds the matcher and prints "Done!\n\n".
+/// kNoMemory: not even the first entry fits; "Low on memory!\n" has been
+/// printed. A later shortage prints the warning, pauses a second, prints the
+/// second progress line again, keeps what was loaded and returns kOk.
+/// kReadError: a read error that is not the end; nothing more is printed.
+LoadResult load_stripdiz(FileDescriptor file, const RunOptions& options, const Seams& seams,
+                         Console& console, DizList& list);
+
+/// 1 when the description's key contains some loaded entry, -1 otherwise or
+/// when no list is in use. The key is a copy of the description stripped of
+/// ANSI, PIPE, Wild Cat and PCBoard codes whatever the switches, lower-cased
+/// (A to Z) unless the run is case sensitive, and not trimmed. Builds the key
+/// in the list's buffer, so it allocates nothing once that buffer is large
+/// enough.
+int find_description(DizList& list, const RunOptions& options, std::string_view description);
+
+/// Releases the list's memory.
+void free_list(DizList& list);
+
+}  // namespace vork
+
+#endif  // VORK_DIZLIST_DIZ_LIST_H_

@@ -1,0 +1,159 @@
+#include "dizlist/matcher.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <numeric>
+#include <utility>
+
+namespace vork {
+
+namespace {
+
+/// Marks a state whose first child is not known yet during the build.
+constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
+
+/// Child ranges up to this size are scanned; longer ones are searched by halving.
+constexpr std::uint32_t kLinearScan = 8;
+
+/// The number of trie states the sorted entries need: the root, and for each
+/// entry the bytes it does not share with the entry before it.
+std::size_t count_states(std::string_view text, std::span<const std::size_t> starts) {
+  std::size_t count = 1;
+  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
+    const std::string_view entry = text.substr(starts[i], starts[i + 1] - starts[i]);
+    std::size_t shared = 0;
+    if (i > 0) {
+      const std::string_view before = text.substr(starts[i - 1], starts[i] - starts[i - 1]);
+      const auto limit = std::min(before.size(), entry.size());
+      while (shared < limit && before[shared] == entry[shared]) ++shared;
+    }
+    count += entry.size() - shared;
+  }
+  return count;
+}
+
+/// The state reached from `state` on `byte` in the automaton held by the
+/// three arrays: the child on `byte` when there is one, else the same question
+/// put to the suffix link, down to the root's dense table.
+template <typename State>
+std::uint32_t step_in(const std::uint32_t* root, const State* states, const unsigned char* labels,
+                      std::uint32_t state, unsigned char byte, std::uint32_t hit_bit) {
+  for (;;) {
+    if (state == 0) return root[byte];
+    const std::uint32_t lo = states[state].first_child;
+    const std::uint32_t hi = states[state + 1].first_child;
+    if (hi - lo <= kLinearScan) {
+      for (std::uint32_t i = lo; i < hi; ++i) {
+        if (labels[i] == byte) return i;
+      }
+    } else {
+      const unsigned char* at = std::lower_bound(labels + lo, labels + hi, byte);
+      if (at != labels + hi && *at == byte) return static_cast<std::uint32_t>(at - labels);
+    }
+    state = states[state].link & ~hit_bit;
+  }
+}
+
+}  // namespace
+
+void Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
+  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
+  const std::size_t count = count_states(text, starts);
+  // State numbers and the hit bit share 32 bits.
+  if (count >= kHit - 1) throw std::bad_alloc();
+  const auto total = static_cast<std::uint32_t>(count);
+
+  std::vector<std::uint32_t> root(256, 0);
+  std::vector<State> states(count + 1, State{kUnset, 0});
+  std::vector<unsigned char> labels(count + 1, 0);
+
+  // Trie, one depth at a time. At each depth the entries still longer than
+  // it are visited in sorted order, each with the state its prefix of that
+  // depth reached; equal (state, next byte) pairs are neighbours, so the
+  // new states come out breadth first with every state's children together
+  // and in ascending byte order.
+  {
+    std::vector<std::uint32_t> alive(entries);
+    std::iota(alive.begin(), alive.end(), 0u);
+    std::vector<std::uint32_t> reached(entries, 0);
+    std::uint32_t next_id = 1;
+    for (std::size_t depth = 0; !alive.empty(); ++depth) {
+      std::size_t kept = 0;
+      std::uint32_t parent = kUnset;
+      int previous = -1;
+      std::uint32_t child = 0;
+      for (std::size_t k = 0; k < alive.size(); ++k) {
+        const std::uint32_t e = alive[k];
+        const auto byte = static_cast<unsigned char>(text[starts[e] + depth]);
+        if (reached[k] != parent) {
+          parent = reached[k];
+          states[parent].first_child = next_id;
+          previous = -1;
+        }
+        if (byte != previous) {
+          child = next_id++;
+          labels[child] = byte;
+          previous = byte;
+        }
+        if (starts[e + 1] - starts[e] == depth + 1) {
+          states[child].link = kHit;
+        } else {
+          alive[kept] = e;
+          reached[kept] = child;
+          ++kept;
+        }
+      }
+      alive.resize(kept);
+      reached.resize(kept);
+    }
+  }
+
+  // A state without children gets the first child of the next state, so that
+  // every range first_child[s] .. first_child[s + 1] is exact.
+  states[total].first_child = total;
+  for (std::uint32_t s = total; s-- > 0;) {
+    if (states[s].first_child == kUnset) states[s].first_child = states[s + 1].first_child;
+  }
+  for (std::uint32_t t = states[0].first_child; t < states[1].first_child; ++t) root[labels[t]] = t;
+
+  // Suffix links in breadth-first order, so a link's target (always shallower)
+  // is complete before it is used; the hit bit is inherited along the link.
+  for (std::uint32_t s = 0; s < total; ++s) {
+    const std::uint32_t from = s == 0 ? 0 : states[s].link & ~kHit;
+    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) {
+      const std::uint32_t link =
+          s == 0 ? 0 : step_in(root.data(), states.data(), labels.data(), from, labels[t], kHit);
+      states[t].link |= link | (states[link].link & kHit);
+    }
+  }
+
+  root_ = std::move(root);
+  states_ = std::move(states);
+  labels_ = std::move(labels);
+}
+
+std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
+  return step_in(root_.data(), states_.data(), labels_.data(), state, byte, kHit);
+}
+
+bool Matcher::contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const {
+  if (empty()) return false;
+  const std::uint32_t* root = root_.data();
+  const State* states = states_.data();
+  std::uint32_t state = 0;
+  for (const char ch : text) {
+    const unsigned char byte = fold[static_cast<unsigned char>(ch)];
+    state = state == 0 ? root[byte] : step(state, byte);
+    if (states[state].link & kHit) return true;
+  }
+  return false;
+}
+
+void Matcher::clear() {
+  root_ = {};
+  states_ = {};
+  labels_ = {};
+}
+
+}  // namespace vork

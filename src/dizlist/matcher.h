@@ -1,0 +1,58 @@
+#ifndef VORK_DIZLIST_MATCHER_H_
+#define VORK_DIZLIST_MATCHER_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace vork {
+
+/// A multi-pattern automaton (Aho-Corasick) over a set of entries that tells
+/// whether a text contains any of them, in time linear in the text's length
+/// whatever the number of entries. The trie's states are numbered breadth
+/// first, so the children of a state are consecutive states: a state needs
+/// only the number of its first child, its suffix link and the byte that
+/// leads into it. The root alone has a dense table of 256 transitions.
+class Matcher {
+ public:
+  /// Builds the automaton over the entries stored back to back in `text`:
+  /// entry i is text[starts[i], starts[i + 1]). The entries must be sorted in
+  /// ascending unsigned byte order and none may be empty. Replaces what was
+  /// built before; on std::bad_alloc the matcher is left as it was.
+  void build(std::string_view text, std::span<const std::size_t> starts);
+
+  /// True when `text`, with every byte first mapped through `fold`, contains
+  /// some entry as a contiguous run of bytes. Stops at the first hit.
+  bool contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const;
+
+  /// True when no entry is built in (the root alone, or nothing built).
+  bool empty() const { return states_.size() <= 2; }
+
+  /// The number of trie states, the root included (0 before a build).
+  std::size_t state_count() const { return states_.empty() ? 0 : states_.size() - 1; }
+
+  /// Releases all memory.
+  void clear();
+
+ private:
+  /// One trie state.
+  struct State {
+    std::uint32_t first_child;  ///< the children are first_child up to the next state's first_child
+    std::uint32_t link;         ///< the suffix link, with kHit set when this state or a suffix ends an entry
+  };
+  static constexpr std::uint32_t kHit = 0x8000'0000u;
+
+  /// The state reached from `state` on `byte`, following suffix links.
+  std::uint32_t step(std::uint32_t state, unsigned char byte) const;
+
+  std::vector<std::uint32_t> root_;  // dense transitions of the root; 0 stays at the root
+  std::vector<State> states_;        // one per state, plus a sentinel that closes the last child range
+  std::vector<unsigned char> labels_;  // the byte on the edge into each state
+};
+
+}  // namespace vork
+
+#endif  // VORK_DIZLIST_MATCHER_H_
