@@ -1,0 +1,87 @@
+#include "driver/options.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vork {
+namespace {
+
+/// The switches a command line sets, spelled as the letters of the set
+/// switches in usage order, then the ratio, then the STRIPDIZ argument.
+struct Scan {
+  std::string switches;
+  int ratio;
+  std::string stripdiz;  // empty: none
+};
+
+Scan scan(std::vector<std::string> tail) {
+  std::vector<std::string> args = {"vork", "in", "out"};
+  args.insert(args.end(), tail.begin(), tail.end());
+  RunOptions o = parse_options(args);
+  Scan s;
+  const std::pair<bool, char> flags[] = {{o.pcboard, 'p'},  {o.wildcat, 'c'},        {o.pipe, 'i'},
+                                         {o.ansi, 'a'},     {o.high_ascii, 's'},     {o.graphics, 'g'},
+                                         {o.nuked, 'n'},    {o.zipzap, 'z'},         {o.case_sensitive, 'u'},
+                                         {o.wordwrap, 'w'}, {o.quiet, 'q'}};
+  for (auto [set, letter] : flags) {
+    if (set) s.switches += letter;
+  }
+  s.ratio = o.ratio;
+  std::optional<std::size_t> diz = stripdiz_argument(args);
+  s.stripdiz = diz ? args[*diz] : "";
+  return s;
+}
+
+#define EXPECT_SCAN(tail, sw, r, diz)            \
+  do {                                           \
+    Scan got = scan tail;                        \
+    EXPECT_EQ(got.switches, sw) << #tail;        \
+    EXPECT_EQ(got.ratio, r) << #tail;            \
+    EXPECT_EQ(got.stripdiz, diz) << #tail;       \
+  } while (0)
+
+TEST(ParseOptions, SwitchesRatioAndStripdizArgument) {
+  EXPECT_SCAN(({}), "", -1, "");
+  EXPECT_SCAN(({"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-u", "-w", "-q"}), "pciasgnzuwq", -1, "");
+  // Only the first two characters count, after lower-casing.
+  EXPECT_SCAN(({"-P"}), "p", -1, "");
+  EXPECT_SCAN(({"-pcb"}), "p", -1, "");
+  EXPECT_SCAN(({"-"}), "", -1, "");
+  EXPECT_SCAN(({"p"}), "", -1, "");
+  // The ratio is the second character when it is a digit, whatever the first.
+  EXPECT_SCAN(({"-12"}), "", 1, "");
+  EXPECT_SCAN(({"x7"}), "", 7, "");
+  EXPECT_SCAN(({"-5", "-0", "-q"}), "q", 0, "");
+  // Three arguments: a file name in third place is ignored.
+  EXPECT_SCAN(({"diz"}), "", -1, "");
+  // Four or more: the last argument names the list unless it is a switch,
+  // and that name sets no ratio.
+  EXPECT_SCAN(({"-5", "diz"}), "", 5, "diz");
+  EXPECT_SCAN(({"-5", "a1.lst"}), "", 5, "a1.lst");
+  EXPECT_SCAN(({"-p", "a1.lst"}), "p", -1, "a1.lst");
+  EXPECT_SCAN(({"-p", "-5"}), "p", -1, "-5");
+  EXPECT_SCAN(({"-5", "-w"}), "w", 5, "");
+  EXPECT_SCAN(({"-5", "-quick.lst"}), "q", 5, "");
+  EXPECT_SCAN(({"-w", "-3", "-P", "list.txt"}), "pw", 3, "list.txt");
+}
+
+TEST(ParseOptions, FirstTwoArgumentsAreNamesOnly) {
+  RunOptions o = parse_options({"vork", "-p", "-c"});
+  EXPECT_FALSE(o.pcboard);
+  EXPECT_FALSE(o.wildcat);
+}
+
+TEST(IsSwitch, RatioSwitchesAndNamesAreNotSwitches) {
+  EXPECT_TRUE(is_switch("-Q"));
+  EXPECT_TRUE(is_switch("-wide"));
+  EXPECT_FALSE(is_switch("-5"));
+  EXPECT_FALSE(is_switch("list.txt"));
+  EXPECT_FALSE(is_switch("-x"));
+  EXPECT_FALSE(is_switch(""));
+}
+
+}  // namespace
+}  // namespace vork
