@@ -1,0 +1,115 @@
+// The command line's validation exits on the real binary: each with its
+// message, its status, and the files it leaves as they were.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "binary_test_support.h"
+
+namespace vork::test {
+namespace {
+
+constexpr const char* kIdentical = "Parameters are identical.  Unable to continue!\n";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override { write_file(dir.path("in.lst"), entry("FOO.ZIP", "1", "Text") + "\r\n"); }
+  RunResult vork(std::vector<std::string> args) { return run_vork(args, dir.dir()); }
+  ScratchDir dir;
+};
+
+TEST_F(CliTest, UsageWithFewerThanTwoArguments) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.lst"}}) {
+    RunResult r = vork(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find("Usage:\n   VORK dir out [-p] [-c] [-i] [-a] [-s] [-g] [-n] [-z] [-u] [-w] [-q] [-X diz]\n\n"
+                            "        dir     path and filename to your directory file          (mandatory)\n"),
+              std::string::npos);
+    EXPECT_NE(r.output.find("        -X      ratio for STRIPDIZ comparison (1-9, 0-disable)    (optional)\n"
+                            "        diz     path and filename to your STRIPDIZ file           (optional)\n\n"
+                            "Note: VORK will zap any line that does not have any alpha-numeric characters.\n"),
+              std::string::npos);
+    EXPECT_EQ(r.output.find("\x1b["), std::string::npos);
+  }
+}
+
+TEST_F(CliTest, IdenticalNamesAreRefusedBeforeAnyFileIsTouched) {
+  std::string before = read_file(dir.path("in.lst"));
+  ASSERT_EQ(::symlink("in.lst", dir.path("link.lst").c_str()), 0);
+  ASSERT_EQ(::link(dir.path("in.lst").c_str(), dir.path("hard.lst").c_str()), 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"in.lst", "IN.LST"}, {"./in.lst", "in.lst"}, {"in.lst", "link.lst"}, {"hard.lst", "in.lst"}}) {
+    RunResult r = vork(args);
+    EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(r.output, kIdentical);
+    EXPECT_EQ(read_file(dir.path("in.lst")), before);
+  }
+}
+
+TEST_F(CliTest, OpenFailuresNameTheFileInUpperCase) {
+  RunResult missing = vork({"missing.lst", "out.lst"});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.output, "Unable to open \"MISSING.LST\"!\n");
+  EXPECT_FALSE(file_exists(dir.path("out.lst")));
+
+  ::mkdir(dir.path("folder").c_str(), 0755);
+  RunResult folder = vork({"folder", "out.lst"});
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_EQ(folder.output, "Unable to open \"FOLDER\"!\n");
+
+  RunResult out_dir = vork({"in.lst", "folder"});
+  EXPECT_EQ(out_dir.status, 5);
+  EXPECT_EQ(out_dir.output, "Unable to open \"FOLDER\"!\n");
+
+  RunResult no_parent = vork({"in.lst", "nowhere/out.lst"});
+  EXPECT_EQ(no_parent.status, 5);
+  EXPECT_EQ(no_parent.output, "Unable to open \"NOWHERE/OUT.LST\"!\n");
+}
+
+TEST_F(CliTest, StripdizFailuresLeaveAnEmptyOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string tail;
+  };
+  write_file(dir.path("a1.lst"), "free games\r\n");
+  ::mkdir(dir.path("folder").c_str(), 0755);
+  const Case cases[] = {
+      {{"in.lst", "out.lst", "-5", "nolist.txt"}, 6, "STRIPDIZ File           : Unable to open \"NOLIST.TXT\"!\n"},
+      {{"in.lst", "out.lst", "-5", "folder"}, 6, "STRIPDIZ File           : Unable to open \"FOLDER\"!\n"},
+      // The list's own name sets no ratio.
+      {{"in.lst", "out.lst", "-p", "a1.lst"}, 7,
+       "STRIPDIZ File           : a1.lst                                  \n"
+       "       STRIPDIZ ratio          : invalid ratio!\n"},
+      {{"in.lst", "out.lst", "-p", "-5"}, 6, "STRIPDIZ File           : Unable to open \"-5\"!\n"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.path("out.lst"), "old content");
+    RunResult r = vork(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.back();
+    ASSERT_GE(r.output.size(), c.tail.size());
+    EXPECT_EQ(r.output.substr(r.output.size() - c.tail.size()), c.tail);
+    EXPECT_TRUE(file_exists(dir.path("out.lst")));
+    EXPECT_EQ(read_file(dir.path("out.lst")), "");
+  }
+}
+
+TEST_F(CliTest, SettingsEchoShowsNamesInLowerCase) {
+  write_file(dir.path("IN.lst"), read_file(dir.path("in.lst")));
+  RunResult r = vork({"IN.lst", "OUT.LST", "-P", "-w", "-Q"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_NE(r.output.find("       Input File              : in.lst                                  \n"
+                          "       Output File             : out.lst                                 \n"
+                          "       Strip PCBoard colors    : yes\n"
+                          "       Strip Wild Cat colors   : no\n"),
+            std::string::npos);
+  EXPECT_NE(r.output.find("       Use smart WORDWRAP      : yes\n"
+                          "       Run in QUIET mode       : yes\n"
+                          "       STRIPDIZ File           : none\n\n"
+                          "                         Status: Working...Done!\n\n"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace vork::test
