@@ -1,0 +1,163 @@
+// The listing engine through the real binary: the bytes it writes for small
+// fixture listings, and the counters it reports.
+#include <gtest/gtest.h>
+
+#include "binary_test_support.h"
+
+namespace vork::test {
+namespace {
+
+const std::string kCrLf = "\r\n";
+
+/// Runs vork over `input` with `switches` and returns the output listing.
+struct Cleaned {
+  int status;
+  std::string output;
+  std::string console;
+};
+
+Cleaned clean(const std::string& input, std::vector<std::string> switches = {}) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), input);
+  std::vector<std::string> args = {"in.lst", "out.lst"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  RunResult r = run_vork(args, dir.dir());
+  return {r.status, read_file(dir.path("out.lst")), r.output};
+}
+
+/// The three statistics lines as the report prints them.
+std::string statistics(int files, int old_lines, int new_lines, std::size_t old_size, std::size_t new_size) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf,
+                "                           Total # of Files: %-8d\n"
+                "           Old # of Lines: %-8d          New # of Lines: %-8d\n"
+                "           Old Filesize  : %-8zu          New Filesize  : %-8zu\n",
+                files, old_lines, new_lines, old_size, new_size);
+  return buf;
+}
+
+TEST(Listing, HeaderEntriesNukedAndReport) {
+  std::string header = "  Welcome to the file area\r\n" + std::string(25, '=') + "\r\n\x1b[1mART\x1b[0m\n";
+  std::string input = header +                                           //
+                      entry("FOO.ZIP", "12345", "@X0FGreat @X1Fgame!") + kCrLf +  //
+                      continuation("second line") + kCrLf +             //
+                      entry("BAR.ZIP", "0", "nuked one") + kCrLf +     //
+                      continuation("nuked continuation") + kCrLf +     //
+                      entry("GONE.ZIP", "DEL", "deleted") + kCrLf +    //
+                      entry("BAZ.ZIP", "1000", "") + kCrLf +           //
+                      entry("QUX.ZIP", "00", "last") + kCrLf;
+  Cleaned c = clean(input, {"-p", "-n", "-q"});
+  EXPECT_EQ(c.status, 0);
+  std::string expected = header +                                                      //
+                         entry("FOO.ZIP", "12345", "Great game!") + kCrLf +              //
+                         continuation("second line") + kCrLf +                          //
+                         entry("BAZ.ZIP", "1000", "") + kCrLf + "No description used.\r\n" +  //
+                         entry("QUX.ZIP", "00", "last") + kCrLf;
+  EXPECT_EQ(c.output, expected);
+  EXPECT_NE(c.console.find(statistics(3, 10, 7, input.size(), expected.size())), std::string::npos) << c.console;
+
+  // Without -n the nuked entries stay.
+  Cleaned all = clean(input, {"-p", "-q"});
+  EXPECT_NE(all.output.find(entry("BAR.ZIP", "0", "nuked one") + kCrLf + continuation("nuked continuation")),
+            std::string::npos);
+  EXPECT_NE(all.output.find(entry("GONE.ZIP", "DEL", "deleted")), std::string::npos);
+}
+
+TEST(Listing, InputsWithoutBody) {
+  Cleaned empty = clean("", {"-q"});
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.output, "");
+  EXPECT_NE(empty.console.find(statistics(0, 0, 0, 0, 0)), std::string::npos);
+
+  std::string text = "no dates here\r\njust text\nand a last line";
+  Cleaned header_only = clean(text, {"-q"});
+  EXPECT_EQ(header_only.output, text);
+  EXPECT_NE(header_only.console.find(statistics(0, 3, 3, text.size(), text.size())), std::string::npos);
+}
+
+TEST(Listing, EndOfInput) {
+  // A last line without a line end is processed like any other.
+  Cleaned no_end = clean(entry("A.ZIP", "1", "first") + kCrLf + entry("B.ZIP", "2", "last one"), {"-q"});
+  EXPECT_EQ(no_end.output, entry("A.ZIP", "1", "first") + kCrLf + entry("B.ZIP", "2", "last one") + kCrLf);
+  EXPECT_NE(no_end.console.find("Old # of Lines: 2 "), std::string::npos);
+
+  // A DOS end-of-file byte after the last line is neither copied nor counted.
+  std::string input = "header\r\n" + entry("A.ZIP", "1", "text") + kCrLf + "\x1a";
+  Cleaned eof = clean(input, {"-q"});
+  EXPECT_EQ(eof.output, "header\r\n" + entry("A.ZIP", "1", "text") + kCrLf);
+  EXPECT_NE(eof.console.find("Old # of Lines: 2 "), std::string::npos);
+  Cleaned header_eof = clean("only header\r\n\x1a", {"-q"});
+  EXPECT_EQ(header_eof.output, "only header\r\n");
+
+  // The input ends while the last entry is open: its prefix, no line end.
+  Cleaned open = clean(entry("A.ZIP", "1", "@X0F") + kCrLf, {"-p", "-q"});
+  EXPECT_EQ(open.output, entry("A.ZIP", "1", "").substr(0, 31) + "  ");
+}
+
+TEST(Listing, LongLinesStayWhole) {
+  std::string long_text(300, 'x');
+  std::string input = entry("A.ZIP", "1", long_text) + kCrLf + continuation(std::string(5000, 'y')) + kCrLf;
+  Cleaned c = clean(input, {"-q"});
+  EXPECT_EQ(c.output, input);
+  EXPECT_NE(c.console.find("Total # of Files: 1 "), std::string::npos);
+}
+
+TEST(Listing, LineEndsOfEveryKind) {
+  // Descriptions end at their own line end; every body line is written with CR LF.
+  std::string input = "header lf\n" + entry("A.ZIP", "1", "lf only") + "\n" + continuation("cr lf") + kCrLf +
+                      continuation("lf again") + "\n";
+  Cleaned c = clean(input, {"-q"});
+  EXPECT_EQ(c.output, "header lf\n" + entry("A.ZIP", "1", "lf only") + kCrLf + continuation("cr lf") + kCrLf +
+                          continuation("lf again") + kCrLf);
+}
+
+TEST(Listing, SurvivingTextsCloseUp) {
+  // The entry's own text is dropped: the first survivor moves onto the entry line.
+  std::string input = entry("A.ZIP", "1", "----") + kCrLf + continuation("") + kCrLf +
+                      continuation("first words") + kCrLf + continuation("more words") + kCrLf +
+                      entry("B.ZIP", "2", "!!!") + kCrLf + continuation("***") + kCrLf;
+  Cleaned c = clean(input, {"-0", "-q"});
+  EXPECT_EQ(c.output, entry("A.ZIP", "1", "first words") + kCrLf + continuation("more words") + kCrLf +
+                          entry("B.ZIP", "2", "") + "  ");
+}
+
+TEST(Listing, PipelineOrder) {
+  struct Case {
+    std::string description;
+    std::vector<std::string> switches;
+    std::string written;  // on the entry line; "-" for none
+  };
+  const Case cases[] = {
+      // The content test sees high ASCII still in the text.
+      {"\xB0\xB1\xB2\xB3 ok", {"-s", "-1"}, "-"},
+      {"\xB0\xB1\xB2 okay", {"-s", "-1"}, "okay"},
+      // ... and graphics still in it.
+      {"*** a ***", {"-g", "-1"}, "-"},
+      {"*** ab ***", {"-g", "-0"}, "ab"},
+      // Emptiness is tested after the filters: ZIPZAP lines vanish.
+      {"Files: 3", {"-z"}, "-"},
+      {"Uploaded by: Joe", {"-z"}, "-"},
+      {"Uploaded by:Joe", {"-z"}, "Uploaded by:Joe"},
+      // A survivor of blanks only is written as an empty description.
+      {"\xDB \xDB", {"-s"}, ""},
+      // Colour codes are stripped before the content test.
+      {"@X0F@X1F", {"-p"}, "-"},
+      {"@X0F@X1F", {}, "@X0F@X1F"},
+      {"|0FHi@0F@ there\x1b[1;33m!", {"-i", "-c", "-a"}, "Hi there!"},
+      {"Tetris clone -- VGA, Sound", {"-g"}, "Tetris clone  VGA, Sound"},
+      {"\t\ttabs stay\t", {}, "\t\ttabs stay\t"},
+      {"trailing blanks   ", {}, "trailing blanks"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("-q");
+    Cleaned got = clean(entry("A.ZIP", "1", c.description) + kCrLf, switches);
+    std::string prefix = entry("A.ZIP", "1", "").substr(0, 31) + "  ";
+    // Without a survivor the input ends with the entry still open.
+    std::string expected = c.written == "-" ? prefix : prefix + c.written + kCrLf;
+    EXPECT_EQ(got.output, expected) << c.description;
+  }
+}
+
+}  // namespace
+}  // namespace vork::test
