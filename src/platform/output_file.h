@@ -19,6 +19,7 @@ class OutputFile {
 
   /// Appends `bytes` to the buffer, writing it out when it is full.
   void write(std::string_view bytes) {
+    if (bytes.empty()) return;  // memcpy may not be handed the null data of an empty view
     if (bytes.size() <= kBufferSize - used_) {
       std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
