@@ -1,0 +1,116 @@
+// Loading a STRIPDIZ file and looking descriptions up in it, against the
+// obvious answer: the entries are the file's non-blank lines less their line
+// ends and leading blanks, and a description is unwanted exactly when its key
+// (colour codes stripped, A to Z lower-cased unless case-sensitive) contains
+// one of them.
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include "dizlist/diz_list.h"
+#include "driver/run_options.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/seams.h"
+#include "reference_filters.h"
+
+namespace {
+
+/// Stops the run with a message naming the property that failed.
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+/// An anonymous in-memory file holding `bytes`, positioned at its start.
+int memory_file(std::string_view bytes) {
+  const int fd = memfd_create("vork-fuzz-diz", 0);
+  require(fd >= 0, "memfd_create works");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    require(n > 0, "writing the memory file works");
+    done += static_cast<std::size_t>(n);
+  }
+  require(lseek(fd, 0, SEEK_SET) == 0, "rewinding the memory file works");
+  return fd;
+}
+
+/// A to Z lower-cased unless `case_sensitive`.
+std::string folded(std::string text, bool case_sensitive) {
+  if (!case_sensitive) {
+    for (char& c : text) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return text;
+}
+
+/// The entries of a STRIPDIZ file, worked out line by line.
+std::vector<std::string> reference_entries(std::string_view file, bool case_sensitive) {
+  std::vector<std::string> entries;
+  std::size_t pos = 0;
+  while (pos < file.size()) {
+    std::size_t lf = file.find('\n', pos);
+    const bool last = lf == std::string_view::npos;
+    std::string_view line = file.substr(pos, last ? std::string_view::npos : lf - pos);
+    pos = last ? file.size() : lf + 1;
+    if (last && line == "\x1a") break;
+    if (!last && line.ends_with('\r')) line.remove_suffix(1);
+    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    entries.push_back(folded(std::string(line), case_sensitive));
+  }
+  return entries;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzedDataProvider provider(data, size);
+  vork::RunOptions options;
+  options.case_sensitive = provider.ConsumeBool();
+  const std::string file = provider.ConsumeRandomLengthString(4096);
+  std::vector<std::string> descriptions;
+  while (provider.remaining_bytes() > 0) descriptions.push_back(provider.ConsumeRandomLengthString(512));
+
+  vork::DizList list;
+  vork::Console console(-1, false, false);
+  vork::Seams seams;
+  const vork::LoadResult loaded =
+      vork::load_stripdiz(vork::FileDescriptor(memory_file(file)), options, seams, console, list);
+  require(loaded == vork::LoadResult::kOk, "a STRIPDIZ file in memory loads");
+  options.diz_loaded = true;
+
+  std::vector<std::string> entries = reference_entries(file, options.case_sensitive);
+  std::sort(entries.begin(), entries.end());  // std::string compares bytes as unsigned
+  require(list.size() == entries.size(), "one entry per non-blank line");
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    require(list.entry(i) == entries[i], "the entries, normalised and in ascending byte order");
+  }
+
+  for (const std::string& description : descriptions) {
+    const std::string key = folded(vork::fuzz::ref_strip_all(description), options.case_sensitive);
+    const bool contains = std::any_of(entries.begin(), entries.end(),
+                                      [&key](const std::string& e) { return key.find(e) != std::string::npos; });
+    require(vork::find_description(list, options, description) == (contains ? 1 : -1),
+            "a description is unwanted exactly when its key contains an entry");
+  }
+  options.diz_loaded = false;
+  for (const std::string& description : descriptions) {
+    require(vork::find_description(list, options, description) == -1, "without a list nothing is unwanted");
+  }
+  return 0;
+}

@@ -1,0 +1,165 @@
+// Every text filter and string primitive on arbitrary bytes: none makes its
+// text longer, each colour stripper and the graphics squeeze agree with the
+// plain versions in reference_filters.h, and the content test agrees with a
+// direct count for every ratio.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "filters/char_class.h"
+#include "filters/color_strippers.h"
+#include "filters/content_filters.h"
+#include "filters/strings.h"
+#include "reference_filters.h"
+
+namespace {
+
+using vork::fuzz::ref_alnum;
+
+/// Stops the run with a message naming the property that failed.
+void require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "property failed: %s\n", what);
+  std::abort();
+}
+
+/// Runs an in-place filter on a copy and returns the copy.
+template <typename Filter>
+std::string apply(std::string_view text, Filter filter) {
+  std::string copy(text);
+  std::string& result = filter(copy);
+  require(&result == &copy, "a filter returns its own argument");
+  return copy;
+}
+
+/// True when `small` is `big` with some bytes left out.
+bool is_subsequence(std::string_view small, std::string_view big) {
+  std::size_t j = 0;
+  for (const char c : big) {
+    if (j < small.size() && small[j] == c) ++j;
+  }
+  return j == small.size();
+}
+
+/// The colour strippers, one family at a time and all four chained.
+void check_color_strippers(std::string_view text) {
+  struct Case {
+    const char* name;
+    std::string (*reference)(std::string_view);
+    std::string& (*filter)(std::string&);
+  };
+  static constexpr Case kCases[] = {
+      {"strip_pcboard_colors equals the reference", vork::fuzz::ref_strip_pcboard, vork::strip_pcboard_colors},
+      {"strip_wildcat_colors equals the reference", vork::fuzz::ref_strip_wildcat, vork::strip_wildcat_colors},
+      {"strip_pipe_colors equals the reference", vork::fuzz::ref_strip_pipe, vork::strip_pipe_colors},
+      {"strip_ansi equals the reference", vork::fuzz::ref_strip_ansi, vork::strip_ansi},
+      {"strip_all_colors equals the reference chain", vork::fuzz::ref_strip_all, vork::strip_all_colors},
+  };
+  for (const Case& c : kCases) {
+    const std::string got = apply(text, c.filter);
+    require(got.size() <= text.size(), "a colour stripper never lengthens its text");
+    require(is_subsequence(got, text), "a colour stripper only removes bytes");
+    require(got == c.reference(text), c.name);
+  }
+}
+
+/// The content filters and the content test.
+void check_content_filters(std::string_view text) {
+  const std::string high = apply(text, vork::strip_high_ascii);
+  require(std::none_of(high.begin(), high.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
+          "no byte 0x80 or above survives strip_high_ascii");
+  std::string expected_high;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(expected_high),
+               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  require(high == expected_high, "strip_high_ascii keeps every byte below 0x80, in order");
+
+  const std::string squeezed = apply(text, vork::squeeze_graphics);
+  require(squeezed.size() <= text.size(), "squeeze_graphics never lengthens its text");
+  require(squeezed == vork::fuzz::ref_squeeze_graphics(text), "squeeze_graphics equals the reference");
+  std::string letters_in;
+  std::string letters_out;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(letters_in), ref_alnum);
+  std::copy_if(squeezed.begin(), squeezed.end(), std::back_inserter(letters_out), ref_alnum);
+  require(letters_in == letters_out, "squeeze_graphics keeps every letter and digit");
+
+  const std::string zipped = apply(text, vork::strip_zipzap);
+  bool labelled = false;
+  for (const std::string_view label : {"Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "}) {
+    labelled = labelled || text.substr(0, label.size()) == label;
+  }
+  require(zipped == (labelled ? std::string() : std::string(text)), "strip_zipzap empties exactly the labelled lines");
+
+  for (int ratio = -1; ratio <= 9; ++ratio) {
+    require(vork::content_test(text, ratio) == vork::fuzz::ref_content_test(text, ratio),
+            "content_test agrees with a direct count");
+  }
+}
+
+/// The string primitives, with positions and counts taken from the input.
+void check_primitives(std::string_view text, int position, int count, char ch) {
+  for (unsigned c = 0; c < 256; ++c) {
+    const auto byte = static_cast<char>(c);
+    const bool alnum = ref_alnum(byte);
+    require(vork::is_alnum(static_cast<unsigned char>(c)) == alnum, "is_alnum is the 62 letters and digits");
+    require(vork::is_digit(static_cast<unsigned char>(c)) == (byte >= '0' && byte <= '9'), "is_digit is 0 to 9");
+  }
+
+  const std::string_view piece = vork::substring(text, position, count);
+  std::string_view expected_piece;
+  if (count > 0 && position >= 1 && static_cast<std::size_t>(position) <= text.size()) {
+    expected_piece = text.substr(static_cast<std::size_t>(position - 1), static_cast<std::size_t>(count));
+  }
+  require(piece == expected_piece, "substring takes at most count bytes from position on");
+
+  const std::string stripped = apply(text, [ch](std::string& s) -> std::string& { return vork::strip_leading(s, ch); });
+  require(stripped.size() <= text.size(), "strip_leading never lengthens its text");
+  require(text.ends_with(stripped), "strip_leading leaves a suffix");
+  require(stripped.empty() || stripped.front() != ch, "strip_leading removes the whole leading run");
+  require(text.substr(0, text.size() - stripped.size()).find_first_not_of(ch) == std::string_view::npos,
+          "strip_leading removes nothing but the leading run");
+
+  const std::string trimmed = apply(text, vork::trim_spaces);
+  require(trimmed.size() <= text.size(), "trim_spaces never lengthens its text");
+  require(trimmed == vork::trimmed_view(text), "trim_spaces and trimmed_view agree");
+  require(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '), "trim_spaces leaves no blank at an end");
+  require(text.find(trimmed) != std::string_view::npos, "trim_spaces leaves a piece of its text");
+  require(trimmed.empty() == (text.find_first_not_of(' ') == std::string_view::npos),
+          "trim_spaces empties exactly an all-blank text");
+
+  const std::string lower = apply(text, vork::to_lower);
+  const std::string upper = apply(text, vork::to_upper);
+  require(lower.size() == text.size() && upper.size() == text.size(), "case changes keep the length");
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    require(lower[i] == ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c), "to_lower changes A to Z only");
+    require(upper[i] == ((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c), "to_upper changes a to z only");
+  }
+
+  const std::string reversed = apply(text, vork::reverse_text);
+  require(reversed.size() == text.size(), "reverse_text keeps the length");
+  require(std::equal(reversed.begin(), reversed.end(), text.rbegin()), "reverse_text reverses");
+
+  require(vork::text_equals(text, text), "a text equals itself");
+  require(vork::text_equals(text, stripped) == (text == stripped), "text_equals compares bytes");
+  require(vork::text_equals(text, piece) == (text == piece), "text_equals compares bytes");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first two bytes choose a position and a count for substring and the
+  // byte strip_leading removes; all of the input is the text.
+  const int position = size > 0 ? static_cast<int>(data[0] % 80) - 2 : 1;
+  const int count = size > 1 ? static_cast<int>(data[1] % 80) - 4 : 3;
+  const char ch = size > 2 ? static_cast<char>(data[2]) : ' ';
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  check_color_strippers(text);
+  check_content_filters(text);
+  check_primitives(text, position, count, ch);
+  return 0;
+}

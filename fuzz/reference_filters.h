@@ -1,0 +1,142 @@
+#ifndef VORK_FUZZ_REFERENCE_FILTERS_H_
+#define VORK_FUZZ_REFERENCE_FILTERS_H_
+
+// Deliberately plain versions of the text filters, written straight from
+// their rules, one byte at a time into a fresh string, so that the fuzz
+// targets can hold the fast in-place versions against them. The end of the
+// string is the only terminator: a NUL byte is a byte like any other.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vork::fuzz {
+
+/// 0 to 9 and capital A to F: the bytes a colour code is made of.
+inline bool ref_code_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+/// The 62 ASCII letters and digits.
+inline bool ref_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+/// Removes every complete four-byte code «@X»cc, one pass.
+inline std::string ref_strip_pcboard(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (i + 4 <= s.size() && s[i] == '@' && s[i + 1] == 'X' && ref_code_char(s[i + 2]) && ref_code_char(s[i + 3])) {
+      i += 4;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+/// Removes every complete four-byte code @cc@, one pass.
+inline std::string ref_strip_wildcat(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (i + 4 <= s.size() && s[i] == '@' && ref_code_char(s[i + 1]) && ref_code_char(s[i + 2]) && s[i + 3] == '@') {
+      i += 4;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+/// Removes every complete three-byte code |cc, one pass.
+inline std::string ref_strip_pipe(std::string_view s) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (i + 3 <= s.size() && s[i] == '|' && ref_code_char(s[i + 1]) && ref_code_char(s[i + 2])) {
+      i += 3;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+/// Removes ESC [ and everything after it up to and including the first of
+/// the eleven final bytes; an unfinished sequence runs to the end.
+inline std::string ref_strip_ansi(std::string_view s) {
+  const std::string_view finals = "mDJhHsKuBCA";
+  std::string out;
+  bool inside = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    if (inside) {
+      if (finals.find(s[i]) != std::string_view::npos) inside = false;
+      ++i;
+    } else if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      inside = true;
+      i += 2;
+    } else {
+      out += s[i++];
+    }
+  }
+  return out;
+}
+
+/// All four families in the lookup's and the measure's order.
+inline std::string ref_strip_all(std::string_view s) {
+  return ref_strip_pcboard(ref_strip_wildcat(ref_strip_pipe(ref_strip_ansi(s))));
+}
+
+/// The graphics squeeze, step by step as its rules give it.
+inline std::string ref_squeeze_graphics(std::string_view s) {
+  std::string out;
+  bool pending = false;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    const bool has_next = i + 1 < s.size();
+    const bool next_alnum = has_next && ref_alnum(s[i + 1]);
+    if (ref_alnum(c)) {
+      out += c;
+      if (has_next && !next_alnum && s[i + 1] != '\r') {
+        out += s[i + 1];
+        i += 2;
+      } else {
+        i += 1;
+      }
+    } else if (next_alnum) {
+      out += c;
+      out += s[i + 1];
+      pending = true;
+      i += 2;
+    } else {
+      if (pending) {
+        pending = false;
+        if (c != '\r') out += (i > 0 && ref_alnum(s[i - 1])) ? c : ' ';
+      }
+      i += 1;
+    }
+  }
+  return out;
+}
+
+/// The content test counted directly: letters and digits against the bytes
+/// that are neither those nor the blank.
+inline bool ref_content_test(std::string_view s, int ratio) {
+  long alnum = 0;
+  long other = 0;
+  for (const char c : s) {
+    if (ref_alnum(c)) {
+      ++alnum;
+    } else if (c != ' ') {
+      ++other;
+    }
+  }
+  if (ratio == 0) return alnum > 0;
+  return other / ratio < alnum;
+}
+
+}  // namespace vork::fuzz
+
+#endif  // VORK_FUZZ_REFERENCE_FILTERS_H_
