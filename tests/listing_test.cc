@@ -159,5 +159,26 @@ TEST(Listing, PipelineOrder) {
   }
 }
 
+TEST(Listing, StripdizListDropsDescriptions) {
+  ScratchDir dir;
+  std::string input = entry("A.ZIP", "1", "@X0FFREE Games inside") + kCrLf + continuation("keep this line") + kCrLf +
+                      continuation("Call our BBS now") + kCrLf + entry("B.ZIP", "2", "Totally free") + kCrLf +
+                      entry("C.ZIP", "3", "Free stuff") + kCrLf;
+  write_file(dir.path("in.lst"), input);
+  write_file(dir.path("diz.txt"), "Free Games\r\n  call our bbs\r\n\r\nfreeware\r\n   \r\nfree\x20");
+  RunResult r = run_vork({"in.lst", "out.lst", "-5", "diz.txt"}, dir.dir());
+  EXPECT_EQ(r.status, 0);
+  // Every description holds an entry: the colour code and the case do not hide it.
+  EXPECT_EQ(read_file(dir.path("out.lst")), entry("A.ZIP", "1", "keep this line") + kCrLf +
+                                                entry("B.ZIP", "2", "") + "  Totally free\r\n" +
+                                                entry("C.ZIP", "3", "") + "  ");
+  EXPECT_NE(r.output.find("       STRIPDIZ File           : diz.txt                                 \n"
+                          "       STRIPDIZ ratio          : 1:5\n" +
+                          std::string(33, ' ') + "Sorting "),
+            std::string::npos);
+  EXPECT_NE(r.output.find(std::string(43, ' ')), std::string::npos);
+  EXPECT_NE(r.output.find(" Done!\n\n" + std::string(30, ' ') + "Status: 100.00%\n\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vork::test
