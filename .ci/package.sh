@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# CI step: build the Debian package, check what it holds, unpack it into a
+# scratch root and run the unpacked vork once on the sample listing; check that
+# the manual page renders without a warning.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+export DEBIAN_FRONTEND=noninteractive
+need=()
+for tool in cmake:cmake ninja:ninja-build g++:g++ dpkg-deb:dpkg groff:groff-base; do
+  command -v "${tool%%:*}" >/dev/null 2>&1 || need+=("${tool#*:}")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "== installing: ${need[*]}"
+  apt-get install -y -qq "${need[@]}" || { apt-get update -qq && apt-get install -y -qq "${need[@]}"; }
+fi
+
+build=build-package
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "package check failed: $*" >&2; exit 1; }
+
+echo "-- building the package in $build"
+rm -f "$build"/vork_*.deb
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build"
+(cd "$build" && cpack -G DEB)
+debs=("$build"/vork_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one vork_*.deb in $build, found: ${debs[*]}"
+deb=${debs[0]}
+echo "-- $deb"
+
+echo "-- contents (dpkg-deb -c)"
+dpkg-deb -c "$deb" | tee "$scratch/contents"
+for path in ./usr/bin/vork ./usr/share/man/man1/vork.1 ./usr/share/bash-completion/completions/vork; do
+  awk '{print $6}' "$scratch/contents" | grep -qxF "$path" || fail "$path is not in the package"
+done
+awk '$6 == "./usr/bin/vork" {print $1}' "$scratch/contents" | grep -q '^-rwx' || fail "usr/bin/vork is not executable"
+
+echo "-- control fields"
+dpkg-deb -f "$deb" Package Version Architecture Maintainer Section Depends Description | tee "$scratch/control"
+[ "$(dpkg-deb -f "$deb" Package)" = vork ] || fail "Package is not vork"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "VORK developers" ] || fail "wrong Maintainer"
+[ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "Section is not utils"
+dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "Depends does not name libc6"
+dpkg-deb -f "$deb" Description | grep -q . || fail "no Description"
+
+echo "-- unpacking into a scratch root and running the unpacked binary"
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root"
+set +e
+"$root/usr/bin/vork" examples/sample.lst "$scratch/sample.out" -p -c -i -a -s -g -n -z -3 examples/stripdiz.txt \
+  > "$scratch/console"
+status=$?
+set -e
+cat "$scratch/console"
+[ "$status" -eq 0 ] || fail "the unpacked vork ended with status $status"
+cmp "$scratch/sample.out" examples/sample.diz.lst || fail "the unpacked vork's output differs from examples/sample.diz.lst"
+
+echo "-- the manual page renders without warnings"
+groff -man -ww -z "$root/usr/share/man/man1/vork.1" 2> "$scratch/groff.err" || fail "groff failed"
+if [ -s "$scratch/groff.err" ]; then cat "$scratch/groff.err" >&2; fail "groff warnings in vork.1"; fi
+if command -v mandoc >/dev/null 2>&1; then
+  mandoc -Tlint -W warning "$root/usr/share/man/man1/vork.1" || fail "mandoc -Tlint found problems in vork.1"
+fi
+MANWIDTH=80 man -l "$root/usr/share/man/man1/vork.1" 2>/dev/null | grep -q 'EXIT STATUS' || fail "man -l does not show the page"
+
+echo "-- the bash completion parses and completes the switches"
+bash -c 'source "$1"; COMP_WORDS=(vork in.lst out.lst -); COMP_CWORD=3; _vork; printf "%s\n" "${COMPREPLY[@]}"' \
+  sh "$root/usr/share/bash-completion/completions/vork" > "$scratch/completion"
+grep -qx -- -w "$scratch/completion" || fail "the completion does not offer -w"
+
+echo "-- package checks passed"
