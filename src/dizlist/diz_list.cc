@@ -54,10 +54,13 @@ void add_entry(DizList& list, std::string_view entry) {
   if (entry.empty()) return;
   if (list.starts.empty()) list.starts.push_back(0);
   if (entry.size() > kMaxText - list.text.size()) throw std::bad_alloc();
-  // Grow both buffers first, so that a failure leaves the list untouched.
-  list.starts.reserve(list.starts.size() + 1);
-  list.text.append(entry);
-  list.starts.push_back(list.text.size());
+  list.starts.push_back(list.text.size() + entry.size());
+  try {
+    list.text.append(entry);
+  } catch (const std::bad_alloc&) {
+    list.starts.pop_back();  // leave the list as it was
+    throw;
+  }
 }
 
 void sort_and_build(DizList& list) {

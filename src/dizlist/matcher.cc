@@ -16,6 +16,13 @@ constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
 /// Child ranges up to this size are scanned; longer ones are searched by halving.
 constexpr std::uint32_t kLinearScan = 8;
 
+/// Dense rows: at least the root and every state one byte deep, at most
+/// 16 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
+/// they cost about four times the text.
+constexpr std::size_t kMinDenseRows = 257;
+constexpr std::size_t kMaxDenseRows = 16384;
+constexpr std::size_t kTextPerDenseRow = 256;
+
 /// The number of trie states the sorted entries need: the root, and for each
 /// entry the bytes it does not share with the entry before it.
 std::size_t count_states(std::string_view text, std::span<const std::size_t> starts) {
@@ -36,11 +43,13 @@ std::size_t count_states(std::string_view text, std::span<const std::size_t> sta
 /// The state reached from `state` on `byte` in the automaton held by the
 /// three arrays: the child on `byte` when there is one, else the same question
 /// put to the suffix link, down to the root's dense table.
+/// `dense` holds finished rows for the states below `dense_rows`.
 template <typename State>
-std::uint32_t step_in(const std::uint32_t* root, const State* states, const unsigned char* labels,
-                      std::uint32_t state, unsigned char byte, std::uint32_t hit_bit) {
+std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, const State* states,
+                      const unsigned char* labels, std::uint32_t state, unsigned char byte,
+                      std::uint32_t hit_bit) {
   for (;;) {
-    if (state == 0) return root[byte];
+    if (state < dense_rows) return dense[std::size_t{state} * 256 + byte];
     const std::uint32_t lo = states[state].first_child;
     const std::uint32_t hi = states[state + 1].first_child;
     if (hi - lo <= kLinearScan) {
@@ -123,35 +132,51 @@ void Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
     const std::uint32_t from = s == 0 ? 0 : states[s].link & ~kHit;
     for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) {
       const std::uint32_t link =
-          s == 0 ? 0 : step_in(root.data(), states.data(), labels.data(), from, labels[t], kHit);
+          s == 0 ? 0 : step_in(root.data(), 1, states.data(), labels.data(), from, labels[t], kHit);
       states[t].link |= link | (states[link].link & kHit);
     }
   }
 
-  root_ = std::move(root);
+  // Dense rows of the shallowest states, in breadth-first order: a row is its
+  // suffix link's row (always an earlier state) with its own children put in.
+  const auto rows = static_cast<std::uint32_t>(
+      std::min<std::size_t>(count, std::clamp(text.size() / kTextPerDenseRow, kMinDenseRows, kMaxDenseRows)));
+  std::vector<std::uint32_t> dense(std::size_t{rows} * 256);
+  std::copy(root.begin(), root.end(), dense.begin());
+  for (std::uint32_t s = 1; s < rows; ++s) {
+    const auto row = dense.begin() + std::ptrdiff_t{s} * 256;
+    const auto from = dense.begin() + std::ptrdiff_t{states[s].link & ~kHit} * 256;
+    std::copy(from, from + 256, row);
+    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) row[labels[t]] = t;
+  }
+
+  dense_rows_ = rows;
+  dense_ = std::move(dense);
   states_ = std::move(states);
   labels_ = std::move(labels);
 }
 
 std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
-  return step_in(root_.data(), states_.data(), labels_.data(), state, byte, kHit);
+  return step_in(dense_.data(), dense_rows_, states_.data(), labels_.data(), state, byte, kHit);
 }
 
 bool Matcher::contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const {
   if (empty()) return false;
-  const std::uint32_t* root = root_.data();
+  const std::uint32_t* dense = dense_.data();
+  const std::uint32_t rows = dense_rows_;
   const State* states = states_.data();
   std::uint32_t state = 0;
   for (const char ch : text) {
     const unsigned char byte = fold[static_cast<unsigned char>(ch)];
-    state = state == 0 ? root[byte] : step(state, byte);
+    state = state < rows ? dense[std::size_t{state} * 256 + byte] : step(state, byte);
     if (states[state].link & kHit) return true;
   }
   return false;
 }
 
 void Matcher::clear() {
-  root_ = {};
+  dense_rows_ = 0;
+  dense_ = {};
   states_ = {};
   labels_ = {};
 }

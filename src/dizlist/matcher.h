@@ -15,7 +15,9 @@ namespace vork {
 /// whatever the number of entries. The trie's states are numbered breadth
 /// first, so the children of a state are consecutive states: a state needs
 /// only the number of its first child, its suffix link and the byte that
-/// leads into it. The root alone has a dense table of 256 transitions.
+/// leads into it. The shallowest states, where a walk spends most of its
+/// time, also get a dense row of 256 finished transitions (suffix links
+/// already followed); their number grows with the entries' text, up to a cap.
 class Matcher {
  public:
   /// Builds the automaton over the entries stored back to back in `text`:
@@ -34,6 +36,11 @@ class Matcher {
   /// The number of trie states, the root included (0 before a build).
   std::size_t state_count() const { return states_.empty() ? 0 : states_.size() - 1; }
 
+  /// The bytes the automaton's arrays hold.
+  std::size_t memory_bytes() const {
+    return dense_.capacity() * sizeof(std::uint32_t) + states_.capacity() * sizeof(State) + labels_.capacity();
+  }
+
   /// Releases all memory.
   void clear();
 
@@ -48,7 +55,8 @@ class Matcher {
   /// The state reached from `state` on `byte`, following suffix links.
   std::uint32_t step(std::uint32_t state, unsigned char byte) const;
 
-  std::vector<std::uint32_t> root_;  // dense transitions of the root; 0 stays at the root
+  std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
+  std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c
   std::vector<State> states_;        // one per state, plus a sentinel that closes the last child range
   std::vector<unsigned char> labels_;  // the byte on the edge into each state
 };
