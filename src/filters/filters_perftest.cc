@@ -1,0 +1,143 @@
+// Micro-benchmarks of the description filters, in bytes per second over a
+// fixed set of description lines of the kinds a listing carries: plain words,
+// colour codes of each family, graphics runs, high-ASCII art and ZIPZAP lines.
+// Every filter works in place, so each iteration first copies the line into a
+// reused buffer; BM_CopyOnly measures that copy alone.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filters/color_strippers.h"
+#include "filters/content_filters.h"
+
+namespace vork {
+namespace {
+
+/// Description lines as they stand after the first 33 columns of a listing.
+const std::vector<std::string>& descriptions() {
+  static const std::vector<std::string> lines = {
+      "Tetris clone with VGA graphics and Sound Blaster support",
+      "Offline mail reader for QWK packets v2.1",
+      "@X0FGreat @X1Fgame! @X0EVGA @X07shooter with 12 levels",
+      "@X4FNEW@X07 version of the popular disk cache manager",
+      "@0F@Best @0E@BBS @0B@door@07@ for multi node systems",
+      "@1E@Uploaded@07@ with full source code in Pascal",
+      "|0FFast |0Bterminal |0Eprogram |07with ZMODEM",
+      "|12Hot|07 new |14arcade|07 adventure for 386 and up",
+      "\x1b[1;33mShareware\x1b[0m anti virus scanner \x1b[1;31mv4.5\x1b[0m",
+      "\x1b[0;36mChess\x1b[1;37m program with \x1b[44mSVGA\x1b[0m board",
+      "-=-=-=-=- FidoNet nodelist utility -=-=-=-=-",
+      "***NEW*** game of cards... Solitaire!!! ***",
+      "\xc9\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xcd\xbb",
+      "\xba Doom II level editor \xba \xb0\xb1\xb2\xdb",
+      "\x1b[1;34m\xdb\xdb\xdb\xb2\xb2\xb1\xb1\xb0\x1b[0;36m\xdc\xdc\xdc\xdf\xdf\x1b[0m",
+      "Files: 12",
+      "Compression Ratio: 47%",
+      "Uploaded by: The Sysop",
+      "Downloaded from Dragon's Lair BBS 555-123-4567",
+      "Ver 2.0 (beta) 3D flight simulator for EGA/VGA",
+  };
+  return lines;
+}
+
+/// Total bytes of one pass over the description lines.
+std::int64_t corpus_bytes() {
+  std::int64_t total = 0;
+  for (const std::string& line : descriptions()) total += static_cast<std::int64_t>(line.size());
+  return total;
+}
+
+/// Runs an in-place filter over every description line per iteration.
+template <typename Filter>
+void run_filter(benchmark::State& state, Filter filter) {
+  const std::vector<std::string>& lines = descriptions();
+  std::string buffer;
+  buffer.reserve(128);
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      buffer.assign(line);
+      filter(buffer);
+      benchmark::DoNotOptimize(buffer.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * corpus_bytes());
+}
+
+/// The cost of the copy that every in-place benchmark pays.
+void BM_CopyOnly(benchmark::State& state) {
+  run_filter(state, [](std::string&) {});
+}
+BENCHMARK(BM_CopyOnly);
+
+/// PCBoard colour codes.
+void BM_StripPcboardColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_pcboard_colors(text); });
+}
+BENCHMARK(BM_StripPcboardColors);
+
+/// Wild Cat colour codes.
+void BM_StripWildcatColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_wildcat_colors(text); });
+}
+BENCHMARK(BM_StripWildcatColors);
+
+/// PIPE colour codes.
+void BM_StripPipeColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_pipe_colors(text); });
+}
+BENCHMARK(BM_StripPipeColors);
+
+/// ANSI escape sequences.
+void BM_StripAnsi(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_ansi(text); });
+}
+BENCHMARK(BM_StripAnsi);
+
+/// The four families one after the other, as the all-switch run applies them.
+void BM_StripAllFourFamilies(benchmark::State& state) {
+  run_filter(state, [](std::string& text) {
+    strip_pcboard_colors(text);
+    strip_wildcat_colors(text);
+    strip_pipe_colors(text);
+    strip_ansi(text);
+  });
+}
+BENCHMARK(BM_StripAllFourFamilies);
+
+/// The content test without a ratio switch, with ratio 0 and with ratio 5; it
+/// only reads, so no copy is made.
+void BM_ContentTest(benchmark::State& state) {
+  const int ratio = static_cast<int>(state.range(0));
+  const std::vector<std::string>& lines = descriptions();
+  for (auto _ : state) {
+    for (const std::string& line : lines) benchmark::DoNotOptimize(content_test(line, ratio));
+  }
+  state.SetBytesProcessed(state.iterations() * corpus_bytes());
+}
+BENCHMARK(BM_ContentTest)->Arg(-1)->Arg(0)->Arg(5);
+
+/// ZIPZAP label removal.
+void BM_StripZipzap(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_zipzap(text); });
+}
+BENCHMARK(BM_StripZipzap);
+
+/// The graphics squeeze.
+void BM_SqueezeGraphics(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { squeeze_graphics(text); });
+}
+BENCHMARK(BM_SqueezeGraphics);
+
+/// High-ASCII removal.
+void BM_StripHighAscii(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_high_ascii(text); });
+}
+BENCHMARK(BM_StripHighAscii);
+
+}  // namespace
+}  // namespace vork
