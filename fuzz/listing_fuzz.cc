@@ -25,12 +25,9 @@
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
 #include "platform/seams.h"
-#include "reference_filters.h"
+#include "listing_model.h"
 
 namespace {
-
-constexpr std::string_view kContinuation = "                               | ";
-constexpr std::size_t kMaxLine = 65536;
 
 /// Stops the run with a message naming the property that failed.
 void require(bool ok, const char* what) {
@@ -67,73 +64,13 @@ std::string read_all(int fd) {
   }
 }
 
-/// The input as the reader hands it out: lines up to and including their
-/// line feed, at most 65,536 bytes each, a final lone 0x1A left out.
-std::vector<std::string_view> split_lines(std::string_view in) {
-  std::vector<std::string_view> lines;
-  std::size_t pos = 0;
-  while (pos < in.size()) {
-    const std::size_t window = std::min(kMaxLine, in.size() - pos);
-    const std::size_t lf = in.substr(pos, window).find('\n');
-    const std::size_t len = lf == std::string_view::npos ? window : lf + 1;
-    lines.push_back(in.substr(pos, len));
-    pos += len;
-  }
-  if (!lines.empty() && lines.back() == "\x1a") lines.pop_back();
-  return lines;
-}
-
-/// A dash in column 26 or 29: the first entry line.
-bool dated(std::string_view line) {
-  return (line.size() >= 26 && line[25] == '-') || (line.size() >= 29 && line[28] == '-');
-}
-
-/// The size column does not end in a digit, or reads a lone 0.
-bool nuked(std::string_view line) {
-  if (line.size() < 21) return true;
-  const char last = line[20];
-  if (last < '0' || last > '9') return true;
-  return line[19] == ' ' && last == '0';
-}
-
-/// What an entry line writes first: 33 bytes, or the whole line when its line
-/// end starts at or before column 33.
-std::string_view prefix_of(std::string_view line) {
-  std::size_t end = line.size();
-  if (line.ends_with("\r\n")) {
-    end -= 2;
-  } else if (line.ends_with("\n")) {
-    end -= 1;
-  }
-  return end <= 32 ? line : line.substr(0, 33);
-}
-
-/// The colour-free width of a re-flowed line as the wrapper counts it (each
-/// word stripped twice, one blank between words), and its number of words.
-std::size_t wrapped_width(std::string_view text, std::size_t& words) {
-  words = 0;
-  std::size_t width = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t blank = text.find(' ', pos);
-    if (blank == std::string_view::npos) blank = text.size();
-    if (blank > pos) {
-      width += vork::fuzz::ref_strip_all(vork::fuzz::ref_strip_all(text.substr(pos, blank - pos))).size();
-      if (words > 0) ++width;
-      ++words;
-    }
-    pos = blank + 1;
-  }
-  return width;
-}
-
 /// Makes one line of the input 65,530 to 65,545 bytes long, so that lines
 /// at and around the longest whole line are reached from short inputs.
 std::string stretch(std::string_view body, std::uint8_t how) {
   std::string text(body);
   const std::size_t lf = text.find('\n');
   const std::size_t at = lf == std::string::npos ? text.size() : lf;
-  const std::size_t target = kMaxLine - 6 + (how & 15u);
+  const std::size_t target = vork::fuzz::kModelMaxLine - 6 + (how & 15u);
   const std::size_t have = lf == std::string::npos ? text.size() : lf + 1;
   if (have < target) text.insert(at, target - have, (how & 16u) != 0 ? ' ' : 'w');
   return text;
@@ -188,57 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   close(in_fd);
   close(out_fd);
 
-  const std::vector<std::string_view> lines = split_lines(input);
-  require(stats.lines_read == static_cast<std::int64_t>(lines.size()) + 1, "every line is read once, then the end");
-
-  // The header, copied exactly.
-  std::size_t first_body = 0;
-  std::string header;
-  while (first_body < lines.size() && !dated(lines[first_body])) header.append(lines[first_body++]);
-  require(out.compare(0, header.size(), header) == 0, "the header is copied exactly");
-
-  std::vector<std::string_view> kept;
-  for (std::size_t i = first_body; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (line[0] != ' ' && !(options.nuked && nuked(line))) kept.push_back(prefix_of(line));
-  }
-
-  std::size_t pos = header.size();
-  std::size_t next_entry = 0;
-  std::int64_t line_ends = 0;
-  bool entry_seen = false;
-  while (pos < out.size()) {
-    const std::string_view rest = std::string_view(out).substr(pos);
-    bool continuation = false;
-    if (rest.starts_with(kContinuation)) {
-      continuation = true;
-      pos += kContinuation.size();
-    } else {
-      require(next_entry < kept.size() && rest.starts_with(kept[next_entry]),
-              "a body line opens with the next kept entry's prefix or the continuation prefix");
-      pos += kept[next_entry++].size();
-      entry_seen = true;
-      if (pos == out.size()) break;  // the last entry is left open
-    }
-    const std::size_t end = out.find("\r\n", pos);
-    require(end != std::string::npos, "every body line ends in CR LF");
-    const std::string_view text = std::string_view(out).substr(pos, end - pos);
-    require(text.find('\n') == std::string_view::npos, "a body line holds no line feed of its own");
-    if (text != "No description used.") {
-      require(text.empty() || (text.front() != ' ' && text.back() != ' '), "written text carries no outer blanks");
-      if (options.wordwrap && entry_seen) {
-        std::size_t words = 0;
-        const std::size_t width = wrapped_width(text, words);
-        require(width <= 45 || (continuation && words == 1),
-                "a re-flowed line holds at most 45 colour-free columns unless it is one word");
-      }
-    }
-    ++line_ends;
-    pos = end + 2;
-  }
-  require(next_entry == kept.size(), "every kept entry is written, in order");
-  require(stats.files_kept == static_cast<std::int64_t>(kept.size()), "files_kept counts the prefixes written");
-  require(stats.lines_written == static_cast<std::int64_t>(first_body) + line_ends,
-          "lines_written counts the header lines and the line ends written");
+  const vork::fuzz::ListingCheck check = vork::fuzz::check_listing(input, out, options.nuked, options.wordwrap);
+  require(check.failure.empty(), check.failure.c_str());
+  require(stats.lines_read == check.lines + 1, "every line is read once, then the end");
+  require(stats.files_kept == check.files_kept, "files_kept counts the prefixes written");
+  require(stats.lines_written == check.lines_written, "lines_written counts the header lines and the line ends written");
   return 0;
 }
