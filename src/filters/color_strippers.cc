@@ -87,7 +87,20 @@ std::string& strip_ansi(std::string& text) {
   });
 }
 
+bool may_hold_color_codes(std::string_view text) {
+  static constexpr auto kLeadIn = [] {
+    std::array<bool, 256> table{};
+    table['@'] = table['|'] = table[0x1b] = true;
+    return table;
+  }();
+  for (char c : text) {
+    if (kLeadIn[static_cast<unsigned char>(c)]) return true;
+  }
+  return false;
+}
+
 std::string& strip_all_colors(std::string& text) {
+  if (!may_hold_color_codes(text)) return text;
   return strip_pcboard_colors(strip_wildcat_colors(strip_pipe_colors(strip_ansi(text))));
 }
 

@@ -2,6 +2,7 @@
 #define VORK_FILTERS_COLOR_STRIPPERS_H_
 
 #include <string>
+#include <string_view>
 
 namespace vork {
 
@@ -16,6 +17,11 @@ std::string& strip_pipe_colors(std::string& text);
 
 /// Removes ANSI escape sequences (ESC [ ... final character) in one pass.
 std::string& strip_ansi(std::string& text);
+
+/// True when `text` holds a byte that can open a colour code ("@", "|" or
+/// ESC). Text without one comes out of every stripper unchanged, so callers
+/// that chain strippers over short texts test this once instead.
+bool may_hold_color_codes(std::string_view text);
 
 /// Removes every family, in the order the measuring and lookup copies use:
 /// ANSI, then PIPE, then Wild Cat, then PCBoard.

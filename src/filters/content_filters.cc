@@ -13,6 +13,9 @@ bool content_test(std::string_view text, int ratio) {
   if (ratio == 0) {
     return std::any_of(text.begin(), text.end(), [](char c) { return is_alnum(static_cast<unsigned char>(c)); });
   }
+  // Without a ratio switch (-1) the quotient is minus the other count, so the
+  // text passes as soon as one byte is not a blank: no need to count.
+  if (ratio == -1) return text.find_first_not_of(' ') != std::string_view::npos;
   // Blanks count for nothing; every other byte that is not a letter or digit
   // (tab, punctuation, control and high bytes alike) weighs against the text.
   std::int64_t alnum = 0;
@@ -23,8 +26,6 @@ bool content_test(std::string_view text, int ratio) {
     alnum += cls & CharClass::kAlnum;
     other += (cls == 0 && byte != ' ') ? 1 : 0;
   }
-  // Without a ratio switch (-1) the quotient is minus the other count, so any
-  // non-blank text passes.
   return other / ratio < alnum;
 }
 

@@ -26,10 +26,12 @@ bool prepare_description(std::string_view line, ProcessState& state, const RunOp
   std::string& text = state.description;
   cut_description(line, text);
   if (text.empty()) return false;
-  if (options.pcboard) strip_pcboard_colors(text);
-  if (options.wildcat) strip_wildcat_colors(text);
-  if (options.pipe) strip_pipe_colors(text);
-  if (options.ansi) strip_ansi(text);
+  if (may_hold_color_codes(text)) {
+    if (options.pcboard) strip_pcboard_colors(text);
+    if (options.wildcat) strip_wildcat_colors(text);
+    if (options.pipe) strip_pipe_colors(text);
+    if (options.ansi) strip_ansi(text);
+  }
   if (!content_test(text, options.ratio)) return false;
   if (options.diz_loaded && find_description(list, options, text) != -1) return false;
   if (options.zipzap) strip_zipzap(text);

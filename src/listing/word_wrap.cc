@@ -69,9 +69,13 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
 
     // The width is measured colour-free; the column then advances by what a
     // second stripping of the measuring copy leaves, plus the blank.
-    state.measure.assign(word);
-    std::size_t width = strip_all_colors(state.measure).size();
-    std::size_t advance = strip_all_colors(state.measure).size() + 1;
+    std::size_t width = word.size();
+    std::size_t advance = width + 1;
+    if (may_hold_color_codes(word)) {
+      state.measure.assign(word);
+      width = strip_all_colors(state.measure).size();
+      advance = strip_all_colors(state.measure).size() + 1;
+    }
     if (column + width <= kWrapWidth) {
       if (word_on_line) out.write(" ");
       out.write(word);
