@@ -69,6 +69,8 @@ class Process {
   void send(int sig);
   /// Waits for the end and collects the rest of the output.
   RunResult finish();
+  /// The process id, to look at the running process under /proc.
+  pid_t pid() const { return pid_; }
 
  private:
   /// Reads what is available within `ms` milliseconds; false at end of output.

@@ -1,0 +1,428 @@
+// Ending a run that cannot finish: the break key at every stage of a run, a
+// full device, a failing read and a failing deletion, on the real binary.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_test_support.h"
+
+namespace vork::test {
+namespace {
+
+constexpr const char* kBreak = "\n         Ctrl-break detected.  Aborting!  ";
+constexpr const char* kDeleted = "(partial output file deleted)\n";
+constexpr const char* kNotDeleted = "(error deleting partial file)\n";
+constexpr const char* kCursorShow = "\x1b[?25h";
+constexpr const char* kCursorHide = "\x1b[?25l";
+
+/// The status line as written off a terminal, where it waits for its completion.
+constexpr const char* kStatus = "                              Status: ";
+
+/// A small listing: a header line and `entries` entries with a continuation line each.
+std::string small_listing(int entries) {
+  std::string text = "Files of the week\r\n";
+  for (int i = 0; i < entries; ++i) {
+    std::string name = "FILE" + std::to_string(i) + ".ZIP";
+    text += entry(name, std::to_string(1000 + i), "A @X0Fgood file number " + std::to_string(i)) + "\r\n";
+    text += continuation("with a second line of text") + "\r\n";
+  }
+  return text;
+}
+
+/// A listing of at least `bytes` bytes: one block of entries repeated.
+std::string large_listing(std::size_t bytes) {
+  std::string block;
+  for (int i = 0; i < 1000; ++i) {
+    block += entry("FILE" + std::to_string(i) + ".ZIP", "123456", "Game of the year number " + std::to_string(i)) +
+             "\r\n" + continuation("more text for it, and still more") + "\r\n";
+  }
+  std::string text = "Header line\r\n";
+  text.reserve(bytes + block.size() + 16);
+  while (text.size() < bytes) text += block;
+  return text;
+}
+
+/// `text` as a pseudo-terminal shows it: every line feed preceded by a carriage return.
+std::string on_pty(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
+/// `text` with its ASCII letters in upper case, as the messages show file names.
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
+  return text;
+}
+
+/// True when `text` ends with `tail`.
+bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+/// True once process `pid` sits blocked in system call `number` (0 read,
+/// 1 write) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
+bool wait_for_syscall(pid_t pid, int number, int fd, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(path);
+    long nr = -1;
+    std::string first_arg;
+    if (in >> nr >> first_arg && nr == number) {
+      if (fd < 0 || std::stol(first_arg, nullptr, 16) == fd) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+/// True once process `pid` has ended (it waits as a zombie for its parent)
+/// within `seconds`; else false, with `where` telling the system call it sits in.
+bool ends_within(pid_t pid, double seconds, std::string& where) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string proc = "/proc/" + std::to_string(pid);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat(proc + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::ifstream syscall(proc + "/syscall");
+  std::getline(syscall, where);
+  return false;
+}
+
+/// A FIFO that the test holds open for reading and writing, so that vork's
+/// opens of it never block and its end comes only when the test closes it.
+class HeldFifo {
+ public:
+  explicit HeldFifo(const std::string& path) {
+    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) throw std::runtime_error("open of the FIFO failed");
+  }
+  ~HeldFifo() { close(); }
+  HeldFifo(const HeldFifo&) = delete;
+  HeldFifo& operator=(const HeldFifo&) = delete;
+
+  /// Puts `bytes` into the FIFO (they must fit in it).
+  void write(const std::string& bytes) {
+    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  /// Closes the test's end: a reader then meets the end of the data.
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+TEST(BreakKey, AbortsARunningListingUnderATerminal) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), large_listing(120u << 20));
+  Process vork(VORK_BINARY, {dir.path("in.lst"), dir.path("out.lst")}, /*pty=*/true);
+  // The first redraw of the percentage: the listing is being processed.
+  ASSERT_TRUE(vork.wait_for_output("Status: 00.00%\b\b\b\b\b\b", 20));
+  vork.send(SIGINT);
+  RunResult r = vork.finish();
+
+  EXPECT_EQ(r.status, 11);
+  EXPECT_FALSE(file_exists(dir.path("out.lst")));
+  EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u) << "the cursor is hidden before anything else";
+  // The status line with its redraws, then the message on the next line, then the cursor.
+  std::regex picture(
+      "[^]*\r\n                              Status: 00\\.00%(\b\b\b\b\b\b\\d\\d\\.\\d\\d%)*"
+      "\r\n         Ctrl-break detected\\.  Aborting!  \\(partial output file deleted\\)\r\n\x1b\\[\\?25h");
+  EXPECT_TRUE(std::regex_match(r.output, picture)) << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
+}
+
+TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), large_listing(16u << 20));
+  auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_vork({dir.path("in.lst"), dir.path("ref.lst")}).status, 0);
+  double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  std::string reference = read_file(dir.path("ref.lst"));
+
+  unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> delay_ms(1.0, run_ms * 1.3 + 2.0);
+  int aborted = 0;
+  for (int i = 0; i < 10; ++i) {
+    std::string out = dir.path("out" + std::to_string(i) + ".lst");
+    Process vork(VORK_BINARY, {dir.path("in.lst"), out}, /*pty=*/false);
+    ASSERT_TRUE(vork.wait_for_output(kStatus, 10));
+    double delay = delay_ms(random);
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(delay));
+    vork.send(SIGINT);
+    RunResult r = vork.finish();
+    SCOPED_TRACE("break after " + std::to_string(delay) + " ms");
+    if (r.status == 11) {
+      ++aborted;
+      EXPECT_FALSE(file_exists(out));
+      EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + kBreak + kDeleted)) << r.output;
+    } else {
+      EXPECT_EQ(r.status, 0) << "signal " << r.signal;
+      EXPECT_TRUE(read_file(out) == reference) << "the output of a run that ended with 0 is incomplete";
+      EXPECT_NE(r.output.find("New Filesize  : " + std::to_string(reference.size())), std::string::npos) << r.output;
+    }
+  }
+  std::printf("random breaks: %d of 10 aborted (a run takes %.0f ms)\n", aborted, run_ms);
+}
+
+TEST(BreakKey, WhileBlockedOnTheInputDeletesOrReportsTheFailedDeletion) {
+  struct Case {
+    std::vector<std::string> seams;
+    const char* outcome;
+    bool file_stays;
+  };
+  const Case cases[] = {
+      {{}, kDeleted, false},
+      {{"--fail-delete"}, kNotDeleted, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    ScratchDir dir;
+    HeldFifo input(dir.path("in.lst"));
+    std::vector<std::string> args = c.seams;
+    args.insert(args.end(), {"--", dir.path("in.lst"), dir.path("out.lst")});
+    Process vork(VORK_SEAM_BINARY, args, /*pty=*/false);
+    input.write(small_listing(20));
+    ASSERT_TRUE(vork.wait_for_output(kStatus, 10));
+    // All the lines so far are processed: vork waits for more of the input.
+    ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+    vork.send(SIGINT);
+    RunResult r = vork.finish();
+
+    EXPECT_EQ(r.status, 11);
+    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + kBreak + c.outcome)) << r.output;
+    struct stat st;
+    bool regular = ::stat(dir.path("out.lst").c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    EXPECT_EQ(regular, c.file_stays);
+  }
+}
+
+TEST(BreakKey, WhileTheOutputIsBeingWrittenAbortsWithTheBreakStatus) {
+  // The output is a FIFO nobody reads: vork blocks writing it, during the
+  // listing when the output outgrows its buffer, or in the closing flush.
+  // Either way the output is incomplete, so the break key aborts the run; a
+  // FIFO is not deleted, and the outcome is a bare line end.
+  struct Case {
+    const char* name;
+    int entries;
+  };
+  const Case cases[] = {
+      {"blocked in the closing flush", 4000},
+      {"blocked in the middle of the listing", 40000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    write_file(dir.path("in.lst"), small_listing(c.entries));
+    HeldFifo output(dir.path("out.fifo"));
+    Process vork(VORK_BINARY, {dir.path("in.lst"), dir.path("out.fifo")}, /*pty=*/false);
+    ASSERT_TRUE(vork.wait_for_output(kStatus, 10));
+    ASSERT_TRUE(wait_for_syscall(vork.pid(), 1, -1, 10));  // a write that cannot go on
+    vork.send(SIGINT);
+    std::string where;
+    if (!ends_within(vork.pid(), 2, where)) {
+      ADD_FAILURE() << "still running 2 s after the break key, in the system call " << where;
+      vork.send(SIGINT);  // the key pressed a second time
+      if (!ends_within(vork.pid(), 2, where)) {
+        ADD_FAILURE() << "still running after a second break, in the system call " << where;
+        continue;  // the process is killed when `vork` goes
+      }
+    }
+    RunResult r = vork.finish();
+
+    EXPECT_EQ(r.status, 11);
+    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + kBreak + "\n")) << r.output;
+    EXPECT_TRUE(file_exists(dir.path("out.fifo")));
+  }
+}
+
+TEST(BreakKey, WhileTheListLoadsShowsTheCursorAndEndsBySignal) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), small_listing(3));
+  HeldFifo list(dir.path("strip.diz"));
+  Process vork(VORK_BINARY, {dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("strip.diz")}, /*pty=*/true);
+  list.write("SHAREWARE VERSION\nUPLOADED BY\n");
+  ASSERT_TRUE(vork.wait_for_output("1:5", 10));
+  // The list is read as far as it goes: vork waits for the rest of it.
+  ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+  vork.send(SIGINT);
+  RunResult r = vork.finish();
+
+  EXPECT_EQ(r.signal, SIGINT);
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u);
+  EXPECT_TRUE(ends_with(r.output, kCursorShow)) << r.output;
+  EXPECT_EQ(r.output.find("Status:"), std::string::npos);
+  EXPECT_EQ(r.output.find("Ctrl-break"), std::string::npos);
+  ASSERT_TRUE(file_exists(dir.path("out.lst")));
+  EXPECT_EQ(read_file(dir.path("out.lst")), "");
+}
+
+TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
+  // vork reads its listing from a FIFO and writes its console into a pipe of
+  // one page that the test fills up, so that the end-of-run report blocks in
+  // its write: the break then lands while the output is complete and closed.
+  ScratchDir dir;
+  std::string listing = small_listing(30);
+  write_file(dir.path("copy.lst"), listing);
+  ASSERT_EQ(run_vork({dir.path("copy.lst"), dir.path("ref.lst")}).status, 0);
+  std::string reference = read_file(dir.path("ref.lst"));
+
+  HeldFifo input(dir.path("in.lst"));
+  int console[2];
+  ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+  ASSERT_GT(::fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
+  std::string program = VORK_BINARY;
+  std::string in = dir.path("in.lst");
+  std::string out = dir.path("out.lst");
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::dup2(console[1], STDOUT_FILENO);
+    int null_fd = ::open("/dev/null", O_RDONLY);
+    ::dup2(null_fd, STDIN_FILENO);
+    ::execl(program.c_str(), program.c_str(), in.c_str(), out.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::string seen;
+  auto read_console = [&](int ms) {
+    struct pollfd p = {console[0], POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return false;
+    char buf[4096];
+    ssize_t n = ::read(console[0], buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<std::size_t>(n));
+    return true;
+  };
+  input.write(listing);
+  for (int i = 0; i < 500 && seen.find(kStatus) == std::string::npos; ++i) read_console(20);
+  ASSERT_NE(seen.find(kStatus), std::string::npos) << seen;
+  ASSERT_TRUE(wait_for_syscall(pid, 0, -1, 10));
+
+  // Fill the console pipe, then let the listing end.
+  // Through a description of its own: vork's standard output stays blocking.
+  int filler_fd = ::open(("/proc/self/fd/" + std::to_string(console[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(filler_fd, 0);
+  std::string filler(4096, '#');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(filler_fd, filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
+  ::close(filler_fd);
+  input.close();
+  if (!wait_for_syscall(pid, 1, 1, 10)) {
+    std::string where;
+    ends_within(pid, 0, where);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    FAIL() << "the report does not block on the full console; vork is in the system call " << where;
+  }
+  EXPECT_EQ(read_file(out), reference) << "the output is complete before the report";
+  ::kill(pid, SIGINT);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::close(console[1]);
+  seen.clear();
+  while (read_console(5000)) {
+  }
+  ::close(console[0]);
+  int wstatus = 0;
+  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+
+  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+  EXPECT_EQ(read_file(out), reference);
+  ASSERT_GE(seen.size(), filled);
+  std::string report = seen.substr(filled);
+  EXPECT_EQ(report.find("Ctrl-break"), std::string::npos) << report;
+  EXPECT_EQ(report.rfind("100.00%\n\n", 0), 0u) << report;
+  EXPECT_NE(report.find("Total # of Files: 30"), std::string::npos) << report;
+}
+
+TEST(Abort, FullDeviceEndsWithTheWriteStatusAndKeepsTheNode) {
+  // Small enough to be written by the close, and large enough to fail during the listing.
+  for (int entries : {5, 40000}) {
+    SCOPED_TRACE(std::to_string(entries) + " entries");
+    ScratchDir dir;
+    std::string full = dir.path("full");
+    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+    write_file(dir.path("in.lst"), small_listing(entries));
+    RunResult r = run_vork({dir.path("in.lst"), full});
+
+    EXPECT_EQ(r.status, 13);
+    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + "\n\nUnable to write \"" + upper(full) + "\"!  Aborting!  \n"))
+        << r.output;
+    EXPECT_EQ(r.output.find("100.00%"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(::stat(full.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_EQ(st.st_rdev, ::makedev(1, 7));
+  }
+}
+
+TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
+  struct Case {
+    std::vector<std::string> seams;
+    int entries;
+    const char* outcome;
+    bool file_stays;
+  };
+  const Case cases[] = {
+      {{"--fail-input-read-after=0"}, 5, kDeleted, false},           // the first line
+      {{"--fail-input-read-after=1000"}, 40000, kDeleted, false},    // in the middle of the listing
+      {{"--fail-input-read-after=1000", "--fail-delete"}, 40000, kNotDeleted, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seams.front() + " " + c.outcome);
+    ScratchDir dir;
+    write_file(dir.path("in.lst"), small_listing(c.entries));
+    RunResult r = run_vork_seam(c.seams, {dir.path("in.lst"), dir.path("out.lst")});
+
+    EXPECT_EQ(r.status, 14);
+    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + "\n\nUnable to read \"" + upper(dir.path("in.lst")) +
+                                        "\"!  Aborting!  " + c.outcome))
+        << r.output;
+    EXPECT_EQ(file_exists(dir.path("out.lst")), c.file_stays);
+  }
+}
+
+TEST(Abort, FullDeviceUnderATerminalShowsTheCursorAgain) {
+  ScratchDir dir;
+  std::string full = dir.path("full");
+  ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
+  write_file(dir.path("in.lst"), small_listing(5));
+  Process vork(VORK_BINARY, {dir.path("in.lst"), full}, /*pty=*/true);
+  RunResult r = vork.finish();
+  EXPECT_EQ(r.status, 13);
+  EXPECT_TRUE(ends_with(r.output, on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
+}
+
+}  // namespace
+}  // namespace vork::test
