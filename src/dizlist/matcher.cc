@@ -150,7 +150,22 @@ void Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
     for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) row[labels[t]] = t;
   }
 
+  // The start filter: the first bytes of every entry, as many as the
+  // shortest entry has, up to four.
+  std::size_t shortest = 4;
+  for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
+  std::vector<std::uint64_t> filter(std::size_t{1} << (kFilterBits - 6), 0);
+  const auto window = static_cast<std::uint32_t>(shortest);
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::uint32_t head = 0;
+    for (std::size_t k = 0; k < window; ++k) head = (head << 8) | static_cast<unsigned char>(text[starts[i] + k]);
+    const std::size_t bit = (head * 0x9E3779B1u) >> (32 - kFilterBits);
+    filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+  }
+
   dense_rows_ = rows;
+  starts_filter_ = std::move(filter);
+  window_ = window;
   dense_ = std::move(dense);
   states_ = std::move(states);
   labels_ = std::move(labels);
@@ -161,7 +176,23 @@ std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
 }
 
 bool Matcher::contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const {
-  if (empty()) return false;
+  if (empty() || text.size() < window_) return false;
+  // Slide a window of the entries' first-bytes length over the text: the
+  // automaton starts at the first window that may begin an entry. No match
+  // can begin before it, so the walk from there decides.
+  const std::uint32_t mask = window_ == 4 ? 0xFFFF'FFFFu : (std::uint32_t{1} << (8 * window_)) - 1;
+  const std::uint64_t* filter = starts_filter_.data();
+  std::uint32_t head = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    head = ((head << 8) | fold[static_cast<unsigned char>(text[i])]) & mask;
+    if (i + 1 < window_) continue;
+    const std::size_t bit = filter_bit(head);
+    if (filter[bit >> 6] & (std::uint64_t{1} << (bit & 63))) return walk(text.substr(i + 1 - window_), fold);
+  }
+  return false;
+}
+
+bool Matcher::walk(std::string_view text, const std::array<unsigned char, 256>& fold) const {
   const std::uint32_t* dense = dense_.data();
   const std::uint32_t rows = dense_rows_;
   const State* states = states_.data();
@@ -176,6 +207,8 @@ bool Matcher::contains_any(std::string_view text, const std::array<unsigned char
 
 void Matcher::clear() {
   dense_rows_ = 0;
+  starts_filter_ = {};
+  window_ = 0;
   dense_ = {};
   states_ = {};
   labels_ = {};

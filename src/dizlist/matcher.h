@@ -38,7 +38,8 @@ class Matcher {
 
   /// The bytes the automaton's arrays hold.
   std::size_t memory_bytes() const {
-    return dense_.capacity() * sizeof(std::uint32_t) + states_.capacity() * sizeof(State) + labels_.capacity();
+    return dense_.capacity() * sizeof(std::uint32_t) + states_.capacity() * sizeof(State) + labels_.capacity() +
+           starts_filter_.capacity() * sizeof(std::uint64_t);
   }
 
   /// Releases all memory.
@@ -54,6 +55,22 @@ class Matcher {
 
   /// The state reached from `state` on `byte`, following suffix links.
   std::uint32_t step(std::uint32_t state, unsigned char byte) const;
+
+  /// The filter's bit for a window of the last `window_` folded bytes.
+  std::size_t filter_bit(std::uint32_t window) const {
+    return (window * 0x9E3779B1u) >> (32 - kFilterBits);
+  }
+
+  /// The automaton's walk over `text` from its first byte.
+  bool walk(std::string_view text, const std::array<unsigned char, 256>& fold) const;
+
+  /// Every entry begins with a window of `window_` bytes (1 to 4, the
+  /// shortest entry's length at most) whose bit is set here. A text in which
+  /// no window has its bit set holds no entry, and the automaton need only
+  /// start where the first such window begins.
+  static constexpr unsigned kFilterBits = 20;
+  std::vector<std::uint64_t> starts_filter_;
+  std::uint32_t window_ = 0;
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
   std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "filters/char_class.h"
 
@@ -18,13 +19,29 @@ bool content_test(std::string_view text, int ratio) {
   if (ratio == -1) return text.find_first_not_of(' ') != std::string_view::npos;
   // Blanks count for nothing; every other byte that is not a letter or digit
   // (tab, punctuation, control and high bytes alike) weighs against the text.
+  // One table load and one add a byte: letters and digits count in the low
+  // half of the sum, the other bytes in the high half.
+  static constexpr auto kWeight = [] {
+    std::array<std::uint64_t, 256> weight{};
+    for (std::size_t b = 0; b < 256; ++b) {
+      if (is_alnum(static_cast<unsigned char>(b))) {
+        weight[b] = 1;
+      } else if (b != ' ') {
+        weight[b] = std::uint64_t{1} << 32;
+      }
+    }
+    return weight;
+  }();
+  // Lines are at most 65,536 bytes, but count in chunks anyway so neither
+  // half can ever overflow into the other.
   std::int64_t alnum = 0;
   std::int64_t other = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const std::uint8_t cls = CharClass::kTable[byte];
-    alnum += cls & CharClass::kAlnum;
-    other += (cls == 0 && byte != ' ') ? 1 : 0;
+  constexpr std::size_t kChunk = std::size_t{1} << 31;
+  for (std::size_t at = 0; at < text.size(); at += kChunk) {
+    std::uint64_t sum = 0;
+    for (const char c : text.substr(at, kChunk)) sum += kWeight[static_cast<unsigned char>(c)];
+    alnum += static_cast<std::int64_t>(sum & 0xFFFF'FFFFu);
+    other += static_cast<std::int64_t>(sum >> 32);
   }
   return other / ratio < alnum;
 }
@@ -53,19 +70,24 @@ std::string& squeeze_graphics(std::string& text) {
   bool prev_alnum = false;
   while (read < size) {
     const char c = s[read];
-    const bool has_next = read + 1 < size;
-    const bool next_alnum = has_next && alnum_at(read + 1);
     if (alnum_at(read)) {
-      s[write++] = c;
-      if (has_next && !next_alnum && s[read + 1] != '\r') {
-        s[write++] = s[read + 1];
-        read += 2;
+      // A run of letters and digits stays whole; the step at its last byte
+      // also keeps the byte after it, unless that is a CR.
+      std::size_t end = read + 1;
+      while (end < size && alnum_at(end)) ++end;
+      if (write != read) std::memmove(s + write, s + read, end - read);
+      write += end - read;
+      read = end;
+      if (read < size && s[read] != '\r') {
+        s[write++] = s[read++];
         prev_alnum = false;
       } else {
-        read += 1;
         prev_alnum = true;
       }
-    } else if (next_alnum) {
+      continue;
+    }
+    const bool next_alnum = read + 1 < size && alnum_at(read + 1);
+    if (next_alnum) {
       s[write++] = c;
       s[write++] = s[read + 1];
       pending = true;
