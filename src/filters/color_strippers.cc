@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "filters/byte_scan.h"
+
 namespace vork {
 
 namespace {
@@ -93,8 +95,16 @@ bool may_hold_color_codes(std::string_view text) {
     table['@'] = table['|'] = table[0x1b] = true;
     return table;
   }();
-  for (char c : text) {
-    if (kLeadIn[static_cast<unsigned char>(c)]) return true;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    const std::uint64_t word = load_word(text.data() + i);
+    if (has_zero_byte(word ^ broadcast('@')) | has_zero_byte(word ^ broadcast('|')) |
+        has_zero_byte(word ^ broadcast(0x1b))) {
+      return true;
+    }
+  }
+  for (; i < text.size(); ++i) {
+    if (kLeadIn[static_cast<unsigned char>(text[i])]) return true;
   }
   return false;
 }

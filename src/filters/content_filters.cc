@@ -4,8 +4,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
+#include "filters/byte_scan.h"
 #include "filters/char_class.h"
 
 namespace vork {
@@ -73,11 +73,9 @@ std::string& squeeze_graphics(std::string& text) {
     if (alnum_at(read)) {
       // A run of letters and digits stays whole; the step at its last byte
       // also keeps the byte after it, unless that is a CR.
-      std::size_t end = read + 1;
-      while (end < size && alnum_at(end)) ++end;
-      if (write != read) std::memmove(s + write, s + read, end - read);
-      write += end - read;
-      read = end;
+      do {
+        s[write++] = s[read++];
+      } while (read < size && alnum_at(read));
       if (read < size && s[read] != '\r') {
         s[write++] = s[read++];
         prev_alnum = false;
@@ -107,10 +105,10 @@ std::string& squeeze_graphics(std::string& text) {
 }
 
 std::string& strip_high_ascii(std::string& text) {
+  const std::size_t first = find_high_byte(text);
+  if (first == text.size()) return text;
   const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  const auto first = std::find_if(text.begin(), text.end(), is_high);
-  if (first == text.end()) return text;
-  text.erase(std::remove_if(first, text.end(), is_high), text.end());
+  text.erase(std::remove_if(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), is_high), text.end());
   return text;
 }
 
