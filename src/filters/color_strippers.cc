@@ -89,29 +89,39 @@ std::string& strip_ansi(std::string& text) {
   });
 }
 
-bool may_hold_color_codes(std::string_view text) {
-  static constexpr auto kLeadIn = [] {
-    std::array<bool, 256> table{};
-    table['@'] = table['|'] = table[0x1b] = true;
-    return table;
-  }();
+unsigned color_lead_ins(std::string_view text) {
+  unsigned found = 0;
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     const std::uint64_t word = load_word(text.data() + i);
-    if (has_zero_byte(word ^ broadcast('@')) | has_zero_byte(word ^ broadcast('|')) |
-        has_zero_byte(word ^ broadcast(0x1b))) {
-      return true;
-    }
+    if (has_zero_byte(word ^ broadcast('@'))) found |= kLeadInAt;
+    if (has_zero_byte(word ^ broadcast('|'))) found |= kLeadInBar;
+    if (has_zero_byte(word ^ broadcast(0x1b))) found |= kLeadInEsc;
   }
   for (; i < text.size(); ++i) {
-    if (kLeadIn[static_cast<unsigned char>(text[i])]) return true;
+    switch (text[i]) {
+      case '@':
+        found |= kLeadInAt;
+        break;
+      case '|':
+        found |= kLeadInBar;
+        break;
+      case 0x1b:
+        found |= kLeadInEsc;
+        break;
+      default:
+        break;
+    }
   }
-  return false;
+  return found;
 }
 
 std::string& strip_all_colors(std::string& text) {
-  if (!may_hold_color_codes(text)) return text;
-  return strip_pcboard_colors(strip_wildcat_colors(strip_pipe_colors(strip_ansi(text))));
+  const unsigned found = color_lead_ins(text);
+  if (found & kLeadInEsc) strip_ansi(text);
+  if (found & kLeadInBar) strip_pipe_colors(text);
+  if (found & kLeadInAt) strip_pcboard_colors(strip_wildcat_colors(text));
+  return text;
 }
 
 }  // namespace vork

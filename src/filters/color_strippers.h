@@ -18,10 +18,20 @@ std::string& strip_pipe_colors(std::string& text);
 /// Removes ANSI escape sequences (ESC [ ... final character) in one pass.
 std::string& strip_ansi(std::string& text);
 
-/// True when `text` holds a byte that can open a colour code ("@", "|" or
-/// ESC). Text without one comes out of every stripper unchanged, so callers
-/// that chain strippers over short texts test this once instead.
-bool may_hold_color_codes(std::string_view text);
+/// Bits of color_lead_ins: which bytes that can open a colour code occur.
+enum ColorLeadIn : unsigned {
+  kLeadInAt = 1,    ///< "@": PCBoard and Wild Cat codes
+  kLeadInBar = 2,   ///< "|": PIPE codes
+  kLeadInEsc = 4,   ///< ESC: ANSI sequences
+};
+
+/// Which lead-in bytes `text` holds. A stripper whose lead-in is absent
+/// leaves the text unchanged, and stripping never brings one in, so callers
+/// that chain strippers over short texts test this once and skip the rest.
+unsigned color_lead_ins(std::string_view text);
+
+/// True when `text` holds a byte that can open a colour code.
+inline bool may_hold_color_codes(std::string_view text) { return color_lead_ins(text) != 0; }
 
 /// Removes every family, in the order the measuring and lookup copies use:
 /// ANSI, then PIPE, then Wild Cat, then PCBoard.

@@ -26,11 +26,11 @@ bool prepare_description(std::string_view line, ProcessState& state, const RunOp
   std::string& text = state.description;
   cut_description(line, text);
   if (text.empty()) return false;
-  if (may_hold_color_codes(text)) {
-    if (options.pcboard) strip_pcboard_colors(text);
-    if (options.wildcat) strip_wildcat_colors(text);
-    if (options.pipe) strip_pipe_colors(text);
-    if (options.ansi) strip_ansi(text);
+  if (const unsigned found = color_lead_ins(text)) {
+    if (options.pcboard && (found & kLeadInAt)) strip_pcboard_colors(text);
+    if (options.wildcat && (found & kLeadInAt)) strip_wildcat_colors(text);
+    if (options.pipe && (found & kLeadInBar)) strip_pipe_colors(text);
+    if (options.ansi && (found & kLeadInEsc)) strip_ansi(text);
   }
   if (!content_test(text, options.ratio)) return false;
   if (options.diz_loaded && find_description(list, options, text) != -1) return false;
