@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +73,12 @@ std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; });
   return text;
+}
+
+/// True for six characters such as "42.07%".
+bool is_percentage(const std::string& six) {
+  auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
+  return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
 }
 
 /// True when `text` ends with `tail`.
@@ -154,10 +159,13 @@ TEST(BreakKey, AbortsARunningListingUnderATerminal) {
   EXPECT_FALSE(file_exists(dir.path("out.lst")));
   EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u) << "the cursor is hidden before anything else";
   // The status line with its redraws, then the message on the next line, then the cursor.
-  std::regex picture(
-      "[^]*\r\n                              Status: 00\\.00%(\b\b\b\b\b\b\\d\\d\\.\\d\\d%)*"
-      "\r\n         Ctrl-break detected\\.  Aborting!  \\(partial output file deleted\\)\r\n\x1b\\[\\?25h");
-  EXPECT_TRUE(std::regex_match(r.output, picture)) << r.output.substr(r.output.size() > 300 ? r.output.size() - 300 : 0);
+  const std::string status = "\r\n                              Status: 00.00%";
+  std::size_t at = r.output.find(status);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  at += status.size();
+  while (r.output.compare(at, 6, "\b\b\b\b\b\b") == 0 && is_percentage(r.output.substr(at + 6, 6))) at += 12;
+  EXPECT_EQ(r.output.substr(at),
+            "\r\n         Ctrl-break detected.  Aborting!  (partial output file deleted)\r\n\x1b[?25h");
 }
 
 TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {

@@ -1,6 +1,5 @@
 // The console as a terminal shows it (cursor, percentage, completion) and as
 // a log records it when standard output is not a terminal.
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,12 @@ std::string on_pty(const std::string& text) {
     out += ch;
   }
   return out;
+}
+
+/// True for six characters such as "42.07%".
+bool is_percentage(const std::string& six) {
+  auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
+  return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
 }
 
 /// True when `text` ends with `tail`.
@@ -74,17 +79,16 @@ TEST(Terminal, HidesTheCursorRedrawsThePercentageAndCompletes) {
 
   // Between them only redraws, each a new value of six characters, rising.
   std::string redraws = r.output.substr(begin, end - begin);
-  std::regex one("\b\b\b\b\b\b(\\d\\d\\.\\d\\d)%");
   std::string last = "00.00";
   int count = 0;
   std::size_t covered = 0;
-  for (auto it = std::sregex_iterator(redraws.begin(), redraws.end(), one); it != std::sregex_iterator(); ++it) {
-    ASSERT_EQ(static_cast<std::size_t>(it->position()), covered) << "something else between the redraws";
-    covered += static_cast<std::size_t>(it->length());
-    std::string value = (*it)[1];
+  while (redraws.compare(covered, 6, "\b\b\b\b\b\b") == 0 && covered + 12 <= redraws.size()) {
+    std::string value = redraws.substr(covered + 6, 5);
+    ASSERT_TRUE(is_percentage(redraws.substr(covered + 6, 6))) << redraws.substr(covered, 12);
     EXPECT_GT(value, last) << "a redraw that does not change the six characters";
     last = value;
     ++count;
+    covered += 12;
   }
   EXPECT_EQ(covered, redraws.size());
   EXPECT_GT(count, 100);
@@ -177,7 +181,14 @@ TEST(Console, WholeRunOffATerminalIsPlainText) {
                         entry("GAMMA.ZIP", "45", "Third") + "\r\n");
 
   // The seconds figure is the one thing that may differ.
-  std::string console = std::regex_replace(r.output, std::regex("about \\(\\d+\\) seconds"), "about (#) seconds");
+  std::string console = r.output;
+  const std::string about = "about (";
+  std::size_t seconds = console.find(about);
+  ASSERT_NE(seconds, std::string::npos) << console;
+  seconds += about.size();
+  std::size_t digits = console.find_first_not_of("0123456789", seconds);
+  ASSERT_GT(digits, seconds);
+  console.replace(seconds, digits - seconds, "#");
   std::string pad(40 - 8, ' ');
   EXPECT_EQ(console,
             "\nVORK - BBS File Listing Cleaner v1.0\n"
