@@ -94,25 +94,20 @@ unsigned color_lead_ins(std::string_view text) {
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
     const std::uint64_t word = load_word(text.data() + i);
-    if (has_zero_byte(word ^ broadcast('@'))) found |= kLeadInAt;
-    if (has_zero_byte(word ^ broadcast('|'))) found |= kLeadInBar;
-    if (has_zero_byte(word ^ broadcast(0x1b))) found |= kLeadInEsc;
+    const std::uint64_t at = has_zero_byte(word ^ broadcast('@'));
+    const std::uint64_t bar = has_zero_byte(word ^ broadcast('|'));
+    const std::uint64_t esc = has_zero_byte(word ^ broadcast(0x1b));
+    if ((at | bar | esc) == 0) continue;  // the usual case: eight plain bytes
+    found |= (at ? kLeadInAt : 0u) | (bar ? kLeadInBar : 0u) | (esc ? kLeadInEsc : 0u);
   }
-  for (; i < text.size(); ++i) {
-    switch (text[i]) {
-      case '@':
-        found |= kLeadInAt;
-        break;
-      case '|':
-        found |= kLeadInBar;
-        break;
-      case 0x1b:
-        found |= kLeadInEsc;
-        break;
-      default:
-        break;
-    }
-  }
+  static constexpr auto kLeadIn = [] {
+    std::array<unsigned char, 256> table{};
+    table['@'] = kLeadInAt;
+    table['|'] = kLeadInBar;
+    table[0x1b] = kLeadInEsc;
+    return table;
+  }();
+  for (; i < text.size(); ++i) found |= kLeadIn[static_cast<unsigned char>(text[i])];
   return found;
 }
 

@@ -8,13 +8,6 @@
 
 namespace vork {
 
-std::string_view first_word(std::string_view text, std::size_t& skipped) {
-  skipped = 0;
-  while (skipped < text.size() && text[skipped] == ' ') ++skipped;
-  std::string_view rest = text.substr(skipped);
-  return rest.substr(0, rest.find(' '));
-}
-
 WrapResult accumulate_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats,
                                   const Seams& seams) {
   if (!state.awaiting_description && !state.wrap_pending) {
@@ -59,6 +52,8 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
     return WrapResult::kNoCopyMemory;
   }
   std::string_view rest = state.wrap_work;
+  // Text without a colour lead-in byte has words whose width is their length.
+  const bool colored = may_hold_color_codes(rest);
   std::size_t column = 0;
   bool word_on_line = false;
   for (;;) {
@@ -71,7 +66,7 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
     // second stripping of the measuring copy leaves, plus the blank.
     std::size_t width = word.size();
     std::size_t advance = width + 1;
-    if (may_hold_color_codes(word)) {
+    if (colored && may_hold_color_codes(word)) {
       state.measure.assign(word);
       width = strip_all_colors(state.measure).size();
       advance = strip_all_colors(state.measure).size() + 1;

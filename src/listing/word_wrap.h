@@ -19,7 +19,15 @@ enum class WrapResult { kOk, kNoBufferMemory, kNoCopyMemory };
 
 /// The first word of `text` (up to the next blank or the end), and in
 /// `skipped` the number of blanks before it; empty when only blanks remain.
-std::string_view first_word(std::string_view text, std::size_t& skipped);
+/// Words are short: plain loops beat a library search call here.
+inline std::string_view first_word(std::string_view text, std::size_t& skipped) {
+  std::size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  std::size_t end = begin;
+  while (end < text.size() && text[end] != ' ') ++end;
+  skipped = begin;
+  return text.substr(begin, end - begin);
+}
 
 /// Word-wrap output of one surviving text: it starts or extends the current
 /// entry's wrap buffer. Text that comes before any entry is written at once,
