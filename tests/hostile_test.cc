@@ -446,15 +446,16 @@ TEST(HostileInput, ExecutableAsList) {
                                       [&key](const std::string& e) { return key.find(e) != std::string::npos; });
     const bool gone = unwanted || !fuzz::ref_content_test(descriptions[i], 9);
     dropped += gone ? 1 : 0;
-    expected += gone ? line.substr(0, 33) + "No description used.\r\n" : line;
+    // A dropped entry is completed by the next one; the last is left open.
+    const bool last = i + 1 == descriptions.size();
+    expected += gone ? line.substr(0, 33) + (last ? "" : "No description used.\r\n") : line;
   }
   EXPECT_GE(dropped, 3);  // the executable's own line, wherever it stands
-  const std::string last = crlf(entry("END.ZIP", "1", "The end"));  // closes the last dropped one
-  write_file(dir.path("in.lst"), input + last);
+  write_file(dir.path("in.lst"), input);
   const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-9", VORK_BINARY});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("Done!"), std::string::npos);
-  EXPECT_EQ(read_file(dir.path("out.lst")), expected + last);
+  EXPECT_EQ(read_file(dir.path("out.lst")), expected);
 }
 
 TEST(HostileInput, AwkwardFileNames) {
