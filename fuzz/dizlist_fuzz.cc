@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider provider(data, size);
   vork::RunOptions options;
   options.case_sensitive = provider.ConsumeBool();
-  const std::string file = provider.ConsumeRandomLengthString(4096);
+  const std::string file = provider.ConsumeRandomLengthString(std::size_t{1} << 17);  // lines past 65,536 bytes too
   std::vector<std::string> descriptions;
   while (provider.remaining_bytes() > 0) descriptions.push_back(provider.ConsumeRandomLengthString(512));
 
