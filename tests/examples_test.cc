@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,8 +90,17 @@ TEST(ReadmeExamples, EachCommandGivesTheCommittedOutput) {
 /// `console` with the number of seconds of the elapsed-time line made "(N)",
 /// the one part of the report that depends on the machine.
 std::string without_seconds(const std::string& console) {
-  static const std::regex seconds(R"(about \(\d+\) seconds)");
-  return std::regex_replace(console, seconds, "about (N) seconds");
+  std::string text = console;
+  const std::string lead = "about (";
+  const std::string tail = ") seconds";
+  for (std::size_t at = text.find(lead); at != std::string::npos; at = text.find(lead, at + 1)) {
+    const std::size_t digits = at + lead.size();
+    const std::size_t end = text.find(tail, digits);
+    if (end == std::string::npos || end == digits) continue;
+    if (text.find_first_not_of("0123456789", digits) != end) continue;
+    text.replace(digits, end - digits, "N");
+  }
+  return text;
 }
 
 TEST(ReadmeExamples, MainJobConsoleIsTheCommittedOne) {

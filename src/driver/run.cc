@@ -98,7 +98,7 @@ int run(const std::vector<std::string>& args, Console& console, const Seams& sea
 
   RunStats stats;
   {
-    FileDescriptor measure = open_for_reading(input_name);
+    FileDescriptor measure = open_for_measuring(input_name);
     if (!measure.is_open()) {
       print_open_failure(console, input_name);
       console.flush();
@@ -145,15 +145,17 @@ int run(const std::vector<std::string>& args, Console& console, const Seams& sea
   if (result != ProcessResult::kDone) return abort_for(result, console, saved, input_name, seams);
 
   input.close();
-  if (!output.close()) return abort_for(ProcessResult::kWriteError, console, saved, input_name, seams);
+  // A break that cut the last flush short is a break, not a failed write.
+  const bool closed = output.close();
   if (break_requested()) return abort_for(ProcessResult::kBreak, console, saved, input_name, seams);
+  if (!closed) return abort_for(ProcessResult::kWriteError, console, saved, input_name, seams);
   // The output is complete: a break from here on waits until the report is done.
   set_break_mode(BreakMode::kHoldOff);
 
   print_completion(console, options.quiet);
   print_elapsed(console, stats.start_ticks, clock_ticks());
   {
-    FileDescriptor measure = open_for_reading(output_name);
+    FileDescriptor measure = open_for_measuring(output_name);
     if (!measure.is_open()) {
       print_open_failure(console, output_name);
       return end_with_cursor(console, kExitOutputMeasure);

@@ -31,13 +31,22 @@ bool FileDescriptor::close() {
   return ::close(fd) == 0 || errno == EINTR;
 }
 
-FileDescriptor open_for_reading(const std::string& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+namespace {
+
+/// Opens `path` read-only with `flags`, refusing a directory.
+FileDescriptor open_readable(const std::string& path, int flags) {
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags));
   if (!fd.is_open()) return fd;
   struct stat st;
   if (::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) return FileDescriptor();
   return fd;
 }
+
+}  // namespace
+
+FileDescriptor open_for_reading(const std::string& path) { return open_readable(path, 0); }
+
+FileDescriptor open_for_measuring(const std::string& path) { return open_readable(path, O_NONBLOCK); }
 
 FileDescriptor create_for_writing(const std::string& path) {
   return FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));

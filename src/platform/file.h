@@ -34,6 +34,10 @@ class FileDescriptor {
 /// opened, since nothing in it can be read as a listing.
 FileDescriptor open_for_reading(const std::string& path);
 
+/// Opens `path` only to ask its length: without waiting for a writer when it
+/// is a FIFO. A directory counts as a file that cannot be opened.
+FileDescriptor open_for_measuring(const std::string& path);
+
 /// Creates `path` for writing, truncating an existing file.
 FileDescriptor create_for_writing(const std::string& path);
 

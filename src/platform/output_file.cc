@@ -12,13 +12,18 @@ OutputFile::OutputFile(FileDescriptor fd) : fd_(std::move(fd)), buffer_(new char
 
 bool OutputFile::write_all(const char* data, std::size_t size) {
   while (size > 0 && !failed_) {
+    // A write blocked on a pipe that the break key interrupts returns what it
+    // wrote so far, or EINTR: either way the run stops here, not at the next
+    // blocking write.
+    if (break_requested()) {
+      failed_ = true;
+      break;
+    }
     ssize_t n = ::write(fd_.get(), data, size);
     if (n > 0) {
       data += n;
       size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR && !break_requested()) {
-      continue;
-    } else {
+    } else if (!(n < 0 && errno == EINTR)) {
       failed_ = true;
     }
   }
