@@ -154,13 +154,15 @@ void Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
   // shortest entry has, up to four.
   std::size_t shortest = 4;
   for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
-  std::vector<std::uint64_t> filter(std::size_t{1} << (kFilterBits - 6), 0);
+  std::vector<std::uint64_t> filter(kNearWords + (std::size_t{1} << (kFarBits - 6)), 0);
   const auto window = static_cast<std::uint32_t>(shortest);
   for (std::size_t i = 0; i < entries; ++i) {
     std::uint32_t head = 0;
     for (std::size_t k = 0; k < window; ++k) head = (head << 8) | static_cast<unsigned char>(text[starts[i] + k]);
-    const std::size_t bit = (head * 0x9E3779B1u) >> (32 - kFilterBits);
-    filter[bit >> 6] |= std::uint64_t{1} << (bit & 63);
+    const std::size_t n = near_bit(head);
+    const std::size_t f = far_bit(head);
+    filter[n >> 6] |= std::uint64_t{1} << (n & 63);
+    filter[kNearWords + (f >> 6)] |= std::uint64_t{1} << (f & 63);
   }
 
   dense_rows_ = rows;
@@ -181,13 +183,10 @@ bool Matcher::contains_any(std::string_view text, const std::array<unsigned char
   // automaton starts at the first window that may begin an entry. No match
   // can begin before it, so the walk from there decides.
   const std::uint32_t mask = window_ == 4 ? 0xFFFF'FFFFu : (std::uint32_t{1} << (8 * window_)) - 1;
-  const std::uint64_t* filter = starts_filter_.data();
   std::uint32_t head = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     head = ((head << 8) | fold[static_cast<unsigned char>(text[i])]) & mask;
-    if (i + 1 < window_) continue;
-    const std::size_t bit = filter_bit(head);
-    if (filter[bit >> 6] & (std::uint64_t{1} << (bit & 63))) return walk(text.substr(i + 1 - window_), fold);
+    if (i + 1 >= window_ && may_start_entry(head)) return walk(text.substr(i + 1 - window_), fold);
   }
   return false;
 }

@@ -56,20 +56,34 @@ class Matcher {
   /// The state reached from `state` on `byte`, following suffix links.
   std::uint32_t step(std::uint32_t state, unsigned char byte) const;
 
-  /// The filter's bit for a window of the last `window_` folded bytes.
-  std::size_t filter_bit(std::uint32_t window) const {
-    return (window * 0x9E3779B1u) >> (32 - kFilterBits);
+  /// Every entry begins with a window of `window_` bytes (1 to 4, the
+  /// shortest entry's length at most). A text in which no window is marked
+  /// in the start filter holds no entry, and the automaton need only start
+  /// where the first marked window begins. The filter has two levels: a
+  /// small one that stays in the first-level cache and settles most windows,
+  /// and a large one that settles the rest with few false alarms.
+  static constexpr unsigned kNearBits = 15;
+  static constexpr unsigned kFarBits = 21;
+  static constexpr std::size_t kNearWords = std::size_t{1} << (kNearBits - 6);
+
+  /// The small level's bit for a window, then the large level's.
+  static std::size_t near_bit(std::uint32_t window) { return (window * 0x9E3779B1u) >> (32 - kNearBits); }
+  static std::size_t far_bit(std::uint32_t window) { return (window * 0x85EBCA77u) >> (32 - kFarBits); }
+
+  /// True when both levels mark the window.
+  bool may_start_entry(std::uint32_t window) const {
+    const std::uint64_t* near = starts_filter_.data();
+    const std::uint64_t* far = near + kNearWords;
+    const std::size_t n = near_bit(window);
+    if ((near[n >> 6] & (std::uint64_t{1} << (n & 63))) == 0) return false;
+    const std::size_t f = far_bit(window);
+    return (far[f >> 6] & (std::uint64_t{1} << (f & 63))) != 0;
   }
 
   /// The automaton's walk over `text` from its first byte.
   bool walk(std::string_view text, const std::array<unsigned char, 256>& fold) const;
 
-  /// Every entry begins with a window of `window_` bytes (1 to 4, the
-  /// shortest entry's length at most) whose bit is set here. A text in which
-  /// no window has its bit set holds no entry, and the automaton need only
-  /// start where the first such window begins.
-  static constexpr unsigned kFilterBits = 20;
-  std::vector<std::uint64_t> starts_filter_;
+  std::vector<std::uint64_t> starts_filter_;  // the small level, then the large one
   std::uint32_t window_ = 0;
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
