@@ -32,16 +32,20 @@ bool content_test(std::string_view text, int ratio) {
     }
     return weight;
   }();
-  // Lines are at most 65,536 bytes, but count in chunks anyway so neither
-  // half can ever overflow into the other.
+  // Count in chunks, and stop as soon as the bytes still to come can no
+  // longer change the outcome. A chunk's sum cannot carry from one half
+  // into the other.
+  constexpr std::size_t kChunk = 16;
   std::int64_t alnum = 0;
   std::int64_t other = 0;
-  constexpr std::size_t kChunk = std::size_t{1} << 31;
   for (std::size_t at = 0; at < text.size(); at += kChunk) {
     std::uint64_t sum = 0;
     for (const char c : text.substr(at, kChunk)) sum += kWeight[static_cast<unsigned char>(c)];
     alnum += static_cast<std::int64_t>(sum & 0xFFFF'FFFFu);
     other += static_cast<std::int64_t>(sum >> 32);
+    const auto rest = static_cast<std::int64_t>(text.size() - std::min(text.size(), at + kChunk));
+    if ((other + rest) / ratio < alnum) return true;
+    if (other / ratio >= alnum + rest) return false;
   }
   return other / ratio < alnum;
 }
