@@ -87,20 +87,35 @@ LoadResult load_stripdiz(FileDescriptor file, const RunOptions& options, const S
   }
 
   std::string entry;
+  std::string long_line;    // the pieces so far of a line longer than the reader hands out whole
   std::int64_t number = 0;  // entries stored so far
   bool warned = false;
-  for (;;) {
+  for (bool at_end = false; !at_end;) {
     std::string_view line;
     const LineReader::Result result = reader->read_line(line);
-    if (result == LineReader::Result::kEnd) break;
-    if (result != LineReader::Result::kLine) {
+    if (result == LineReader::Result::kError || result == LineReader::Result::kInterrupted) {
       // The break key is not handled before the listing is processed, so an
       // interrupted read is a failed read here.
       free_list(list);
       return LoadResult::kReadError;
     }
-    if (!normalize_entry(line, options.case_sensitive, entry)) continue;
+    at_end = result == LineReader::Result::kEnd;
     try {
+      // An entry is its whole line, however long: the reader's pieces of a
+      // longer line are joined first.
+      if (!at_end && line.size() == LineReader::kMaxLine && line.back() != '\n') {
+        long_line.append(line);
+        continue;
+      }
+      if (!long_line.empty()) {
+        if (!at_end) long_line.append(line);
+        line = long_line;
+      } else if (at_end) {
+        break;
+      }
+      const bool keep = normalize_entry(line, options.case_sensitive, entry);
+      long_line.clear();
+      if (!keep) continue;
       if (number + 1 == seams.fail_list_entry) throw std::bad_alloc();
       add_entry(list, entry);
       ++number;

@@ -89,6 +89,14 @@ TEST(LoadStripdizTest, LoadsSortsAndReports) {
   EXPECT_EQ(last.entries, (std::vector<std::string>{"Free Games", "Zip"}));
 }
 
+TEST(LoadStripdizTest, LinesLongerThanTheReaderHandsOutStayWhole) {
+  // The reader hands out 65,536 bytes at a time; an entry is its whole line.
+  const std::string longest(65536 * 2 + 10, 'q');
+  const Outcome got = Load("Q" + longest + "\r\nshort\r\n" + std::string(65536, 'z'));
+  EXPECT_EQ(got.result, LoadResult::kOk);
+  EXPECT_EQ(got.entries, (std::vector<std::string>{"q" + longest, "short", std::string(65536, 'z')}));
+}
+
 TEST(LoadStripdizTest, EmptyFileGivesEmptyList) {
   const Outcome got = Load("");
   EXPECT_EQ(got.result, LoadResult::kOk);
