@@ -24,29 +24,14 @@
 #include "platform/file.h"
 #include "platform/seams.h"
 #include "reference_filters.h"
+#include "fuzz_support.h"
 
 namespace {
 
-/// Stops the run with a message naming the property that failed.
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
+using vork::fuzz::memory_file;
+using vork::fuzz::require;
 
-/// An anonymous in-memory file holding `bytes`, positioned at its start.
-int memory_file(std::string_view bytes) {
-  const int fd = memfd_create("vork-fuzz-diz", 0);
-  require(fd >= 0, "memfd_create works");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    require(n > 0, "writing the memory file works");
-    done += static_cast<std::size_t>(n);
-  }
-  require(lseek(fd, 0, SEEK_SET) == 0, "rewinding the memory file works");
-  return fd;
-}
+
 
 /// A to Z lower-cased unless `case_sensitive`.
 std::string folded(std::string text, bool case_sensitive) {

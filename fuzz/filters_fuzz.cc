@@ -16,17 +16,14 @@
 #include "filters/content_filters.h"
 #include "filters/strings.h"
 #include "reference_filters.h"
+#include "fuzz_support.h"
 
 namespace {
 
+using vork::fuzz::require;
+
 using vork::fuzz::ref_alnum;
 
-/// Stops the run with a message naming the property that failed.
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "property failed: %s\n", what);
-  std::abort();
-}
 
 /// Runs an in-place filter on a copy and returns the copy.
 template <typename Filter>

@@ -75,17 +75,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-/// True for six characters such as "42.07%".
-bool is_percentage(const std::string& six) {
-  auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
-  return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
-}
-
-/// True when `text` ends with `tail`.
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 /// True once process `pid` sits blocked in system call `number` (0 read,
 /// 1 write) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
 bool wait_for_syscall(pid_t pid, int number, int fd, double seconds) {
@@ -193,7 +182,7 @@ TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {
     if (r.status == 11) {
       ++aborted;
       EXPECT_FALSE(file_exists(out));
-      EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + kBreak + kDeleted)) << r.output;
+      EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + kDeleted)) << r.output;
     } else {
       EXPECT_EQ(r.status, 0) << "signal " << r.signal;
       EXPECT_TRUE(read_file(out) == reference) << "the output of a run that ended with 0 is incomplete";
@@ -228,7 +217,7 @@ TEST(BreakKey, WhileBlockedOnTheInputDeletesOrReportsTheFailedDeletion) {
     RunResult r = vork.finish();
 
     EXPECT_EQ(r.status, 11);
-    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + kBreak + c.outcome)) << r.output;
+    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + c.outcome)) << r.output;
     struct stat st;
     bool regular = ::stat(dir.path("out.lst").c_str(), &st) == 0 && S_ISREG(st.st_mode);
     EXPECT_EQ(regular, c.file_stays);
@@ -269,7 +258,7 @@ TEST(BreakKey, WhileTheOutputIsBeingWrittenAbortsWithTheBreakStatus) {
     RunResult r = vork.finish();
 
     EXPECT_EQ(r.status, 11);
-    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + kBreak + "\n")) << r.output;
+    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + "\n")) << r.output;
     EXPECT_TRUE(file_exists(dir.path("out.fifo")));
   }
 }
@@ -289,7 +278,7 @@ TEST(BreakKey, WhileTheListLoadsShowsTheCursorAndEndsBySignal) {
   EXPECT_EQ(r.signal, SIGINT);
   EXPECT_EQ(r.status, -1);
   EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u);
-  EXPECT_TRUE(ends_with(r.output, kCursorShow)) << r.output;
+  EXPECT_TRUE(r.output.ends_with(kCursorShow)) << r.output;
   EXPECT_EQ(r.output.find("Status:"), std::string::npos);
   EXPECT_EQ(r.output.find("Ctrl-break"), std::string::npos);
   ASSERT_TRUE(file_exists(dir.path("out.lst")));
@@ -385,7 +374,7 @@ TEST(Abort, FullDeviceEndsWithTheWriteStatusAndKeepsTheNode) {
     RunResult r = run_vork({dir.path("in.lst"), full});
 
     EXPECT_EQ(r.status, 13);
-    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + "\n\nUnable to write \"" + upper(full) + "\"!  Aborting!  \n"))
+    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full) + "\"!  Aborting!  \n"))
         << r.output;
     EXPECT_EQ(r.output.find("100.00%"), std::string::npos);
     struct stat st;
@@ -414,7 +403,7 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
     RunResult r = run_vork_seam(c.seams, {dir.path("in.lst"), dir.path("out.lst")});
 
     EXPECT_EQ(r.status, 14);
-    EXPECT_TRUE(ends_with(r.output, std::string(kStatus) + "\n\nUnable to read \"" + upper(dir.path("in.lst")) +
+    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to read \"" + upper(dir.path("in.lst")) +
                                         "\"!  Aborting!  " + c.outcome))
         << r.output;
     EXPECT_EQ(file_exists(dir.path("out.lst")), c.file_stays);
@@ -429,7 +418,7 @@ TEST(Abort, FullDeviceUnderATerminalShowsTheCursorAgain) {
   Process vork(VORK_BINARY, {dir.path("in.lst"), full}, /*pty=*/true);
   RunResult r = vork.finish();
   EXPECT_EQ(r.status, 13);
-  EXPECT_TRUE(ends_with(r.output, on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
+  EXPECT_TRUE(r.output.ends_with(on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
 }
 
 }  // namespace

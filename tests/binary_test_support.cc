@@ -198,6 +198,11 @@ RunResult Process::finish() {
   return result;
 }
 
+bool is_percentage(const std::string& six) {
+  auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
+  return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
+}
+
 std::string entry(const std::string& name, const std::string& size, const std::string& description,
                   const std::string& date) {
   char buf[64];

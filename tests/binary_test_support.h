@@ -81,6 +81,9 @@ class Process {
   std::string output_;
 };
 
+/// True for six characters such as "42.07%": a percentage as the status line shows it.
+bool is_percentage(const std::string& six);
+
 /// A listing entry line: name, size ending in column 21, date, description.
 std::string entry(const std::string& name, const std::string& size, const std::string& description,
                   const std::string& date = "01-02-95");

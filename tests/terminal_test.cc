@@ -23,17 +23,6 @@ std::string on_pty(const std::string& text) {
   return out;
 }
 
-/// True for six characters such as "42.07%".
-bool is_percentage(const std::string& six) {
-  auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
-  return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
-}
-
-/// True when `text` ends with `tail`.
-bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 /// `n` left-aligned in eight columns, as the statistics show it.
 std::string left8(std::size_t n) {
   std::string text = std::to_string(n);
@@ -66,7 +55,7 @@ TEST(Terminal, HidesTheCursorRedrawsThePercentageAndCompletes) {
   ASSERT_EQ(r.status, 0);
 
   EXPECT_EQ(r.output.rfind(std::string(kCursorHide) + "\r\nVORK - ", 0), 0u) << "hidden before the banner";
-  EXPECT_TRUE(ends_with(r.output, std::string("\r\n") + kCursorShow)) << "shown at the very end";
+  EXPECT_TRUE(r.output.ends_with(std::string("\r\n") + kCursorShow)) << "shown at the very end";
   EXPECT_EQ(r.output.find(kCursorShow), r.output.size() - 6) << "shown once";
 
   const std::string status = "\r\n                              Status: 00.00%";
@@ -109,7 +98,7 @@ TEST(Terminal, QuietModeShowsNoPercentage) {
   EXPECT_EQ(r.output.find("\x1b[39G"), std::string::npos);
   EXPECT_EQ(r.output.find("00%"), std::string::npos);
   EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u);
-  EXPECT_TRUE(ends_with(r.output, kCursorShow));
+  EXPECT_TRUE(r.output.ends_with(kCursorShow));
 }
 
 TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
@@ -136,16 +125,16 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
     EXPECT_EQ(r.status, c.status);
     if (c.hides) {
       EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u);
-      EXPECT_TRUE(ends_with(r.output, kCursorShow)) << r.output;
+      EXPECT_TRUE(r.output.ends_with(kCursorShow)) << r.output;
       EXPECT_EQ(r.output.find(kCursorShow), r.output.size() - 6);
     } else {
       EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a cursor never hidden is left alone";
     }
     if (c.status == 6) {
       EXPECT_NE(r.output.find(c.tail), std::string::npos) << r.output;
-      EXPECT_TRUE(ends_with(r.output, on_pty("NONE.DIZ\"!\n") + kCursorShow)) << r.output;
+      EXPECT_TRUE(r.output.ends_with(on_pty("NONE.DIZ\"!\n") + kCursorShow)) << r.output;
     } else {
-      EXPECT_TRUE(ends_with(r.output, c.tail)) << r.output;
+      EXPECT_TRUE(r.output.ends_with(c.tail)) << r.output;
     }
   }
 }
