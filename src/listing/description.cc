@@ -8,25 +8,25 @@
 
 namespace vork {
 
-void cut_description(std::string_view line, std::string& description) {
+std::string_view description_of(std::string_view line) {
   std::size_t end = line.size() - line_end_length(line);
   std::size_t begin = kPrefixWidth - 1;  // column 33
   while (begin < end && line[begin] == ' ') ++begin;
-  if (begin >= end) {
-    description.clear();
-    return;
-  }
-  description.assign(line.data() + begin, end - begin);
+  if (begin >= end) return {};
+  return line.substr(begin, end - begin);
 }
 
 bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, DizList& list) {
   // A dropped entry writes nothing, and every step before this test only
   // changes the text, so the pipeline can stop here before it starts.
   if (state.skipping) return false;
+  const std::string_view cut = description_of(line);
+  if (cut.empty()) return false;
   std::string& text = state.description;
-  cut_description(line, text);
-  if (text.empty()) return false;
-  if (const unsigned found = color_lead_ins(text)) {
+  text.assign(cut);
+  // Scanned in the line as read rather than in the fresh copy, whose bytes
+  // would have to come back from the stores that just wrote them.
+  if (const unsigned found = color_lead_ins(cut)) {
     if (options.pcboard && (found & kLeadInAt)) strip_pcboard_colors(text);
     if (options.wildcat && (found & kLeadInAt)) strip_wildcat_colors(text);
     if (options.pipe && (found & kLeadInBar)) strip_pipe_colors(text);

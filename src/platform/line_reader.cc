@@ -12,7 +12,7 @@ namespace vork {
 namespace {
 
 /// Room for whole lines of the longest length plus a large block behind them.
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 1 << 18;
 
 }  // namespace
 

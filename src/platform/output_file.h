@@ -44,7 +44,7 @@ class OutputFile {
   int fd() const { return fd_.get(); }
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 20;
+  static constexpr std::size_t kBufferSize = 1 << 18;
 
   void write_slow(std::string_view bytes);
   bool write_all(const char* data, std::size_t size);
