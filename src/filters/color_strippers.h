@@ -30,6 +30,9 @@ enum ColorLeadIn : unsigned {
 /// that chain strippers over short texts test this once and skip the rest.
 unsigned color_lead_ins(std::string_view text);
 
+/// True for a byte that can open a colour code: "@", "|" or ESC.
+constexpr bool is_color_lead_in(char c) { return c == '@' || c == '|' || c == '\x1b'; }
+
 /// True when `text` holds a byte that can open a colour code.
 inline bool may_hold_color_codes(std::string_view text) { return color_lead_ins(text) != 0; }
 

@@ -51,39 +51,63 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
   } catch (const std::bad_alloc&) {
     return WrapResult::kNoCopyMemory;
   }
-  std::string_view rest = state.wrap_work;
-  // Text without a colour lead-in byte has words whose width is their length.
-  const bool colored = may_hold_color_codes(rest);
+  const std::string_view work = state.wrap_work;
+  // Words are only measured when they hold a colour lead-in byte; `next_code`
+  // is where the next such byte stands, so a plain word costs a comparison.
+  const auto next_code_from = [work](std::size_t from) {
+    while (from < work.size() && !is_color_lead_in(work[from])) ++from;
+    return from;
+  };
+  std::size_t next_code = may_hold_color_codes(work) ? next_code_from(0) : work.size();
+  // The words of the current output line go out in spans of the work copy:
+  // as long as the words stand one blank apart there, a span grows without a
+  // write, so a line costs a write or two instead of one a word.
+  std::size_t span_begin = 0;
+  std::size_t span_end = 0;
+  const auto flush_span = [&] { out.write(work.substr(span_begin, span_end - span_begin)); };
   std::size_t column = 0;
   bool word_on_line = false;
+  std::size_t pos = 0;
   for (;;) {
     std::size_t skipped = 0;
-    std::string_view word = first_word(rest, skipped);
-    if (word.empty()) return WrapResult::kOk;
-    rest.remove_prefix(skipped + word.size());
+    const std::string_view word = first_word(work.substr(pos), skipped);
+    if (word.empty()) break;
+    const std::size_t word_begin = pos + skipped;
+    const std::size_t word_end = word_begin + word.size();
+    pos = word_end;
 
     // The width is measured colour-free; the column then advances by what a
     // second stripping of the measuring copy leaves, plus the blank.
     std::size_t width = word.size();
     std::size_t advance = width + 1;
-    if (colored && may_hold_color_codes(word)) {
+    if (next_code < word_end) {
       state.measure.assign(word);
       width = strip_all_colors(state.measure).size();
       advance = strip_all_colors(state.measure).size() + 1;
+      next_code = next_code_from(word_end);
     }
     if (column + width <= kWrapWidth) {
-      if (word_on_line) out.write(" ");
-      out.write(word);
+      if (!word_on_line) {
+        span_begin = word_begin;
+      } else if (word_begin != span_end + 1) {
+        flush_span();
+        out.write(" ");
+        span_begin = word_begin;
+      }
       column += advance;
     } else {
+      if (word_on_line) flush_span();
       out.write("\r\n");
       ++stats.lines_written;
       out.write(kContinuationPrefix);
-      out.write(word);
+      span_begin = word_begin;
       column = advance;
     }
+    span_end = word_end;
     word_on_line = true;
   }
+  if (word_on_line) flush_span();
+  return WrapResult::kOk;
 }
 
 }  // namespace vork
