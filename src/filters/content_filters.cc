@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "filters/byte_scan.h"
 #include "filters/char_class.h"
@@ -19,33 +21,28 @@ bool content_test(std::string_view text, int ratio) {
   if (ratio == -1) return text.find_first_not_of(' ') != std::string_view::npos;
   // Blanks count for nothing; every other byte that is not a letter or digit
   // (tab, punctuation, control and high bytes alike) weighs against the text.
-  // One table load and one add a byte: letters and digits count in the low
-  // half of the sum, the other bytes in the high half.
-  static constexpr auto kWeight = [] {
-    std::array<std::uint64_t, 256> weight{};
-    for (std::size_t b = 0; b < 256; ++b) {
-      if (is_alnum(static_cast<unsigned char>(b))) {
-        weight[b] = 1;
-      } else if (b != ' ') {
-        weight[b] = std::uint64_t{1} << 32;
-      }
-    }
-    return weight;
-  }();
-  // Count in chunks, and stop as soon as the bytes still to come can no
-  // longer change the outcome. A chunk's sum cannot carry from one half
-  // into the other.
-  constexpr std::size_t kChunk = 16;
+  // Eight bytes are classed at once, and the count stops as soon as the
+  // bytes still to come can no longer change the outcome.
+  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
   std::int64_t alnum = 0;
   std::int64_t other = 0;
-  for (std::size_t at = 0; at < text.size(); at += kChunk) {
-    std::uint64_t sum = 0;
-    for (const char c : text.substr(at, kChunk)) sum += kWeight[static_cast<unsigned char>(c)];
-    alnum += static_cast<std::int64_t>(sum & 0xFFFF'FFFFu);
-    other += static_cast<std::int64_t>(sum >> 32);
-    const auto rest = static_cast<std::int64_t>(text.size() - std::min(text.size(), at + kChunk));
+  const auto count = [&](std::uint64_t word, std::uint64_t lanes) {
+    const std::uint64_t letters = alnum_lanes(word) & lanes;
+    const std::uint64_t blanks = zero_lanes(word ^ broadcast(' ')) & lanes;
+    alnum += std::popcount(letters);
+    other += std::popcount(lanes & ~letters & ~blanks);
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    count(load_word(text.data() + i), kHigh);
+    const auto rest = static_cast<std::int64_t>(text.size() - i - 8);
     if ((other + rest) / ratio < alnum) return true;
     if (other / ratio >= alnum + rest) return false;
+  }
+  if (i < text.size()) {
+    char tail[8] = {};
+    std::memcpy(tail, text.data() + i, text.size() - i);
+    count(load_word(tail), kHigh >> (8 * (8 - (text.size() - i))));
   }
   return other / ratio < alnum;
 }
@@ -60,7 +57,45 @@ std::string& strip_zipzap(std::string& text) {
   return text;
 }
 
+namespace {
+
+/// True when the squeeze cannot change `text`: it has no CR, it neither
+/// starts nor ends with two other bytes (so it holds a letter or digit), and
+/// no three other bytes stand together. Every step of the squeeze then
+/// copies what it reads. Most descriptions are like this, and the test takes
+/// eight bytes at a time without a branch, where the squeeze has one at every
+/// word's end.
+bool squeeze_keeps(std::string_view text) {
+  const std::size_t n = text.size();
+  const auto alnum = [text](std::size_t i) { return is_alnum(static_cast<unsigned char>(text[i])); };
+  if (n < 2) return n == 1 && alnum(0);
+  if ((!alnum(0) && !alnum(1)) || (!alnum(n - 2) && !alnum(n - 1))) return false;
+  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
+  std::uint64_t before = 0;  // the other lanes of the previous eight bytes
+  std::uint64_t bad = 0;
+  const auto check = [&](std::uint64_t word) {
+    const std::uint64_t other = ~alnum_lanes(word) & kHigh;
+    bad |= has_zero_byte(word ^ broadcast('\r'));
+    bad |= other & ((other << 8) | (before >> 56)) & ((other << 16) | (before >> 48));
+    before = other;
+  };
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) check(load_word(text.data() + i));
+  if (i < n) {
+    // The last bytes, padded with letters, which can neither be a CR nor
+    // join a run of other bytes.
+    char tail[8];
+    std::memset(tail, 'a', sizeof tail);
+    std::memcpy(tail, text.data() + i, n - i);
+    check(load_word(tail));
+  }
+  return bad == 0;
+}
+
+}  // namespace
+
 std::string& squeeze_graphics(std::string& text) {
+  if (squeeze_keeps(text)) return text;
   char* const s = text.data();
   const std::size_t size = text.size();
   const auto alnum_at = [s](std::size_t i) { return is_alnum(static_cast<unsigned char>(s[i])); };
