@@ -113,6 +113,20 @@ TEST(SqueezeGraphicsTest, Table) {
       // The same run, with the flag clear and with it set.
       {"a,, b", "a, b"},
       {"-AB!!", "-AB! "},
+      // Around the shortcut for text the squeeze cannot change: two other
+      // bytes at either end or three in the middle change it, two in the
+      // middle do not, and neither does a one-byte word between runs.
+      {",,a", ",a"},
+      {"a,,", "a,"},
+      {"a,,b", "a,,b"},
+      {"a, ,b", "a,,b"},
+      {"x,y,,z", "x,y,,z"},
+      {"-a-", "-a-"},
+      {"a\r,b", "a,b"},
+      {"abcdefgh,, ,ijklmnop", "abcdefgh,,ijklmnop"},
+      {"abcdefg,,", "abcdefg,"},
+      {"abcdef, ,ghij", "abcdef,,ghij"},  // the run crosses an eight-byte boundary
+      {"abcdefg, ,hij", "abcdefg,,hij"},
       // A NUL is an other byte, copied like one.
       {"a\0\0\0b"s, "a\0\0b"s},
       {"\0\0"s, ""},
