@@ -26,6 +26,12 @@ constexpr std::uint64_t has_zero_byte(std::uint64_t word) {
   return (word - 0x0101'0101'0101'0101ull) & ~word & 0x8080'8080'8080'8080ull;
 }
 
+/// The number of lanes of `lanes` with bit 7 set, for a word whose other bits
+/// are clear (as the *_lanes functions give): one multiply, no table.
+constexpr int count_lanes(std::uint64_t lanes) {
+  return static_cast<int>(((lanes >> 7) * 0x0101'0101'0101'0101ull) >> 56);
+}
+
 /// Bit 7 set in every byte lane of `word` that is zero, and nowhere else.
 constexpr std::uint64_t zero_lanes(std::uint64_t word) {
   constexpr std::uint64_t kLow7 = 0x7F7F'7F7F'7F7F'7F7Full;

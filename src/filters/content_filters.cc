@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -29,8 +28,8 @@ bool content_test(std::string_view text, int ratio) {
   const auto count = [&](std::uint64_t word, std::uint64_t lanes) {
     const std::uint64_t letters = alnum_lanes(word) & lanes;
     const std::uint64_t blanks = zero_lanes(word ^ broadcast(' ')) & lanes;
-    alnum += std::popcount(letters);
-    other += std::popcount(lanes & ~letters & ~blanks);
+    alnum += count_lanes(letters);
+    other += count_lanes(lanes & ~letters & ~blanks);
   };
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
