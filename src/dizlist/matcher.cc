@@ -156,6 +156,7 @@ void Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
   for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
   std::vector<std::uint64_t> filter(kNearWords + (std::size_t{1} << (kFarBits - 6)), 0);
   const auto window = static_cast<std::uint32_t>(shortest);
+  near_shift_ = window >= 2 ? 8 * (window - 2) : 0;
   for (std::size_t i = 0; i < entries; ++i) {
     std::uint32_t head = 0;
     for (std::size_t k = 0; k < window; ++k) head = (head << 8) | static_cast<unsigned char>(text[starts[i] + k]);
@@ -208,6 +209,7 @@ void Matcher::clear() {
   dense_rows_ = 0;
   starts_filter_ = {};
   window_ = 0;
+  near_shift_ = 0;
   dense_ = {};
   states_ = {};
   labels_ = {};

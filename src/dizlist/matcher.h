@@ -59,15 +59,17 @@ class Matcher {
   /// Every entry begins with a window of `window_` bytes (1 to 4, the
   /// shortest entry's length at most). A text in which no window is marked
   /// in the start filter holds no entry, and the automaton need only start
-  /// where the first marked window begins. The filter has two levels: a
-  /// small one that stays in the first-level cache and settles most windows,
-  /// and a large one that settles the rest with few false alarms.
-  static constexpr unsigned kNearBits = 15;
+  /// where the first marked window begins. The filter has two levels: the
+  /// first indexed directly by the window's first two bytes (its only byte
+  /// for one-byte windows), small enough to stay in the first-level cache and
+  /// costing no arithmetic; the second, hashed from the whole window, settles
+  /// what the first lets through with few false alarms.
+  static constexpr unsigned kNearBits = 16;
   static constexpr unsigned kFarBits = 21;
   static constexpr std::size_t kNearWords = std::size_t{1} << (kNearBits - 6);
 
-  /// The small level's bit for a window, then the large level's.
-  static std::size_t near_bit(std::uint32_t window) { return (window * 0x9E3779B1u) >> (32 - kNearBits); }
+  /// The first level's bit for a window, then the second level's.
+  std::size_t near_bit(std::uint32_t window) const { return window >> near_shift_; }
   static std::size_t far_bit(std::uint32_t window) { return (window * 0x85EBCA77u) >> (32 - kFarBits); }
 
   /// True when both levels mark the window.
@@ -85,6 +87,7 @@ class Matcher {
 
   std::vector<std::uint64_t> starts_filter_;  // the small level, then the large one
   std::uint32_t window_ = 0;
+  std::uint32_t near_shift_ = 0;  // 8 * (window_ - 2), or 0 for one-byte windows
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
   std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c
