@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <string_view>
@@ -109,6 +110,20 @@ unsigned color_lead_ins(std::string_view text) {
   }();
   for (; i < text.size(); ++i) found |= kLeadIn[static_cast<unsigned char>(text[i])];
   return found;
+}
+
+std::size_t find_color_lead_in(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    const std::uint64_t word = load_word(text.data() + i);
+    const std::uint64_t lanes = zero_lanes(word ^ broadcast('@')) | zero_lanes(word ^ broadcast('|')) |
+                                zero_lanes(word ^ broadcast(0x1b));
+    if (lanes != 0) return i + static_cast<std::size_t>(std::countr_zero(lanes)) / 8;
+  }
+  for (; i < text.size(); ++i) {
+    if (text[i] == '@' || text[i] == '|' || text[i] == 0x1b) return i;
+  }
+  return text.size();
 }
 
 std::string& strip_all_colors(std::string& text) {

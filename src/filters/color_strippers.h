@@ -1,6 +1,7 @@
 #ifndef VORK_FILTERS_COLOR_STRIPPERS_H_
 #define VORK_FILTERS_COLOR_STRIPPERS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,9 @@ enum ColorLeadIn : unsigned {
 /// that chain strippers over short texts test this once and skip the rest.
 unsigned color_lead_ins(std::string_view text);
 
-/// True for a byte that can open a colour code: "@", "|" or ESC.
-constexpr bool is_color_lead_in(char c) { return c == '@' || c == '|' || c == '\x1b'; }
+/// The index of the first byte at or after `from` that can open a colour
+/// code ("@", "|" or ESC), or text.size() when there is none.
+std::size_t find_color_lead_in(std::string_view text, std::size_t from);
 
 /// True when `text` holds a byte that can open a colour code.
 inline bool may_hold_color_codes(std::string_view text) { return color_lead_ins(text) != 0; }

@@ -54,11 +54,7 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
   const std::string_view work = state.wrap_work;
   // Words are only measured when they hold a colour lead-in byte; `next_code`
   // is where the next such byte stands, so a plain word costs a comparison.
-  const auto next_code_from = [work](std::size_t from) {
-    while (from < work.size() && !is_color_lead_in(work[from])) ++from;
-    return from;
-  };
-  std::size_t next_code = may_hold_color_codes(work) ? next_code_from(0) : work.size();
+  std::size_t next_code = find_color_lead_in(work, 0);
   // The words of the current output line go out in spans of the work copy:
   // as long as the words stand one blank apart there, a span grows without a
   // write, so a line costs a write or two instead of one a word.
@@ -84,7 +80,7 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
       state.measure.assign(word);
       width = strip_all_colors(state.measure).size();
       advance = strip_all_colors(state.measure).size() + 1;
-      next_code = next_code_from(word_end);
+      next_code = find_color_lead_in(work, word_end);
     }
     if (column + width <= kWrapWidth) {
       if (!word_on_line) {

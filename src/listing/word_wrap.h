@@ -1,10 +1,13 @@
 #ifndef VORK_LISTING_WORD_WRAP_H_
 #define VORK_LISTING_WORD_WRAP_H_
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "driver/run_options.h"
+#include "filters/byte_scan.h"
 #include "listing/process_state.h"
 #include "platform/output_file.h"
 #include "platform/seams.h"
@@ -19,12 +22,24 @@ enum class WrapResult { kOk, kNoBufferMemory, kNoCopyMemory };
 
 /// The first word of `text` (up to the next blank or the end), and in
 /// `skipped` the number of blanks before it; empty when only blanks remain.
-/// Words are short: plain loops beat a library search call here.
+/// Words are short: inline loops beat a library search call here, and the
+/// word's end is found eight bytes at a time.
 inline std::string_view first_word(std::string_view text, std::size_t& skipped) {
   std::size_t begin = 0;
   while (begin < text.size() && text[begin] == ' ') ++begin;
   std::size_t end = begin;
-  while (end < text.size() && text[end] != ' ') ++end;
+  for (;;) {
+    if (end + 8 > text.size()) {
+      while (end < text.size() && text[end] != ' ') ++end;
+      break;
+    }
+    const std::uint64_t blanks = zero_lanes(load_word(text.data() + end) ^ broadcast(' '));
+    if (blanks != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(blanks)) / 8;
+      break;
+    }
+    end += 8;
+  }
   skipped = begin;
   return text.substr(begin, end - begin);
 }
