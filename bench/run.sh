@@ -93,7 +93,9 @@ measure() {
     args+=(-n "${cmds[i]}" "${cmds[i + 1]}")
   done
   for ((round = 1; round <= rounds; round++)); do
-    hyperfine --style none --warmup 1 --runs 1 --export-csv round.csv "${args[@]}" >>hyperfine.log 2>&1 \
+    # sync before every run, so no command pays for writing back the output
+    # the one before it left in the page cache.
+    hyperfine --style none --warmup 1 --runs 1 --prepare sync --export-csv round.csv "${args[@]}" >>hyperfine.log 2>&1 \
       || { cat hyperfine.log; exit 1; }
     tail -n +2 round.csv | awk -F, '{print $1, $4}' >>times.txt
   done
@@ -141,7 +143,7 @@ printf "   output lines: vork %d, vork with list10k %d, vork -w %d\n" \
   "$(wc -l <out_vork.lst)" "$(wc -l <out_list.lst)" "$(wc -l <out_w.lst)"
 
 echo
-echo "== ratios ($(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), commit $(git -C "$repo" rev-parse --short HEAD))"
+echo "== ratios ($(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), commit $(git -C "$repo" describe --always --dirty))"
 awk -v cat="$t_cat" -v vork="$t_vork" -v sed="$t_sed" -v vl="$t_vork_list" -v grep="$t_grep" \
   -v vw="$t_vork_w" -v fmt="$t_fmt" -v tiny="$t_tiny" -v tl="$t_tiny_list" \
   -v pm="$rss_plain_mid" -v pb="$rss_plain_big" -v wm="$rss_w_mid" -v wb="$rss_w_big" \
