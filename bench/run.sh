@@ -159,12 +159,12 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v sed="$t_sed" -v vl="$t_vork_list" -v gr
     r = sed / vork
     printf "2. sed -E peer vs vork all switches: %.3f s / %.3f s = %.2fx (target >= 3): %s\n",
       sed, vork, r, verdict(r >= 3)
-    r1 = vl / vork; r2 = grep / vl
+    slower = vl / vork; peer = grep / vl
     printf "3. -5 list10k vs no list: %.3f s / %.3f s = %.2fx (target <= 1.3); grep -F -i -v -f vs vork with list: %.3f s / %.3f s = %.2fx (target >= 3): %s\n",
-      vl, vork, r1, grep, vl, r2, verdict(r1 <= 1.3 && r2 >= 3)
-    r1 = vw / vork; r2 = fmt / vw
+      vl, vork, slower, grep, vl, peer, verdict(slower <= 1.3 && peer >= 3)
+    slower = vw / vork; peer = fmt / vw
     printf "4. -w vs plain: %.3f s / %.3f s = %.2fx (target <= 1.3); fmt -w 45 vs vork -w: %.3f s / %.3f s = %.2fx (target >= 3): %s\n",
-      vw, vork, r1, fmt, vw, r2, verdict(r1 <= 1.3 && r2 >= 3)
+      vw, vork, slower, fmt, vw, peer, verdict(slower <= 1.3 && peer >= 3)
     ok = pm <= 8192 && pb <= 8192 && wm <= 8192 && wb <= 8192 && absd(pb - pm) <= 1024 && absd(wb - wm) <= 1024
     printf "5. peak RSS plain: 20 MB %.2f MiB, %d MB %.2f MiB; -w: 20 MB %.2f MiB, %d MB %.2f MiB (target <= 8 MiB, within 1 MiB): %s\n",
       mib(pm), mb, mib(pb), mib(wm), mb, mib(wb), verdict(ok)

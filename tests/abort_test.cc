@@ -58,16 +58,6 @@ std::string large_listing(std::size_t bytes) {
   return text;
 }
 
-/// `text` as a pseudo-terminal shows it: every line feed preceded by a carriage return.
-std::string on_pty(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\n') out += '\r';
-    out += ch;
-  }
-  return out;
-}
-
 /// `text` with its ASCII letters in upper case, as the messages show file names.
 std::string upper(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),

@@ -198,6 +198,15 @@ RunResult Process::finish() {
   return result;
 }
 
+std::string on_pty(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    if (ch == '\n') out += '\r';
+    out += ch;
+  }
+  return out;
+}
+
 bool is_percentage(const std::string& six) {
   auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
   return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';

@@ -81,6 +81,9 @@ class Process {
   std::string output_;
 };
 
+/// `text` as a pseudo-terminal shows it: every line feed preceded by a carriage return.
+std::string on_pty(const std::string& text);
+
 /// True for six characters such as "42.07%": a percentage as the status line shows it.
 bool is_percentage(const std::string& six);
 

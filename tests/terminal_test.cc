@@ -13,16 +13,6 @@ namespace {
 constexpr const char* kCursorHide = "\x1b[?25l";
 constexpr const char* kCursorShow = "\x1b[?25h";
 
-/// `text` as a pseudo-terminal shows it: every line feed preceded by a carriage return.
-std::string on_pty(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    if (ch == '\n') out += '\r';
-    out += ch;
-  }
-  return out;
-}
-
 /// `n` left-aligned in eight columns, as the statistics show it.
 std::string left8(std::size_t n) {
   std::string text = std::to_string(n);
