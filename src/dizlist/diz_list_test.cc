@@ -127,6 +127,19 @@ TEST(FindDescriptionTest, ContainsAnyEntry) {
   }
 }
 
+TEST(FindDescriptionTest, RepeatedLettersAgainstALongEntry) {
+  // Every position may begin the entry and each try runs a hundred bytes
+  // before it fails: the lookup must still answer, and answer right, once
+  // those tries stop paying.
+  const std::string entry = std::string(100, 'a') + "b";
+  const std::string letters(5000, 'a');
+  EXPECT_EQ(Find({entry}, letters), -1);
+  EXPECT_EQ(Find({entry}, letters + "b"), 1);
+  EXPECT_EQ(Find({entry}, letters + "ab" + letters), 1);
+  EXPECT_EQ(Find({entry, "zz"}, letters + "z"), -1);
+  EXPECT_EQ(Find({entry, "zz"}, letters + "zz"), 1);
+}
+
 TEST(FindDescriptionTest, NoListInUse) {
   DizList list = MakeList({"free\r\n"}, false);
   RunOptions options;  // diz_loaded clear
