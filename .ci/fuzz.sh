@@ -13,4 +13,6 @@ if ! command -v clang++-14 >/dev/null 2>&1 || ! fuzzer_links; then
 fi
 rm -f /tmp/vork-fuzz-probe.$$
 
-exec "$(dirname "$0")/../fuzz/run.sh" 30 "${VORK_FUZZ_WORK:-/tmp/vork-ci-fuzz}"
+# The work folder lives in this checkout, so no earlier checkout's build is reused.
+repo=$(cd "$(dirname "$0")/.." && pwd)
+exec "$repo/fuzz/run.sh" 30 "${VORK_FUZZ_WORK:-$repo/build-fuzz}"
