@@ -12,6 +12,10 @@ work=${2:-/tmp/vork-fuzz}
 here=$(cd "$(dirname "$0")" && pwd)
 targets="filters_fuzz listing_fuzz dizlist_fuzz"
 
+# A build folder left by another checkout cannot be reused: start it afresh.
+if [ -f "$work/build/CMakeCache.txt" ] && ! grep -qF "CMAKE_HOME_DIRECTORY:INTERNAL=$here" "$work/build/CMakeCache.txt"; then
+  rm -rf "$work/build"
+fi
 cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
 ninja -C "$work/build"
 
