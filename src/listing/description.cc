@@ -8,7 +8,7 @@
 
 namespace vork {
 
-std::string_view description_of(std::string_view line) {
+std::string_view cut_description(std::string_view line) {
   std::size_t end = line.size() - line_end_length(line);
   std::size_t begin = kPrefixWidth - 1;  // column 33
   while (begin < end && line[begin] == ' ') ++begin;
@@ -20,7 +20,7 @@ bool prepare_description(std::string_view line, ProcessState& state, const RunOp
   // A dropped entry writes nothing, and every step before this test only
   // changes the text, so the pipeline can stop here before it starts.
   if (state.skipping) return false;
-  const std::string_view cut = description_of(line);
+  const std::string_view cut = cut_description(line);
   if (cut.empty()) return false;
   std::string& text = state.description;
   text.assign(cut);

@@ -12,14 +12,10 @@ namespace vork {
 
 struct DizList;
 
-/// The line's description text: the bytes from column 33 up to the line's
-/// own line end (CR LF, a lone LF, or none), less their leading blanks.
-std::string_view description_of(std::string_view line);
-
-/// Fills `description` with the line's description text.
-inline void cut_description(std::string_view line, std::string& description) {
-  description.assign(description_of(line));
-}
+/// The line's description text, as a view into the line: the bytes from
+/// column 33 up to the line's own line end (CR LF, a lone LF, or none), less
+/// their leading blanks.
+std::string_view cut_description(std::string_view line);
 
 /// Runs a body line's description through the pipeline: cut, the colour
 /// strippers the switches select, the content test, the skipping of a

@@ -8,11 +8,7 @@ namespace vork {
 namespace {
 
 /// The description text cut from `line`.
-std::string Cut(const std::string& line) {
-  std::string text = "stale";
-  cut_description(line, text);
-  return text;
-}
+std::string Cut(const std::string& line) { return std::string(cut_description(line)); }
 
 const std::string kPrefix = "FOO.ZIP             1  01-02-95 ";  // 32 bytes
 
