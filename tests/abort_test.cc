@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <string>
@@ -353,13 +355,44 @@ TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
   EXPECT_NE(report.find("Total # of Files: 30"), std::string::npos) << report;
 }
 
-TEST(Abort, FullDeviceEndsWithTheWriteStatusAndKeepsTheNode) {
-  // Small enough to be written by the close, and large enough to fail during the listing.
+/// How a test names the full device (1, 7) as vork's output: a character
+/// node of its own, which only root may make, or a symbolic link to
+/// /dev/full, which anyone may.
+enum class FullDevice { kNode, kLink };
+
+/// Why a node test is skipped where mknod is refused.
+constexpr const char* kNodeRefused =
+    "mknod of a character device is refused to this user (EPERM); the LinkToTheFullDevice tests cover the same fault";
+
+/// Makes `path` a name of the full device; 0, or the errno of the failure.
+int make_full_device(FullDevice kind, const std::string& path) {
+  const int made = kind == FullDevice::kLink ? ::symlink("/dev/full", path.c_str())
+                                             : ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 7));
+  return made == 0 ? 0 : errno;
+}
+
+/// The name at `path` is still what make_full_device made, and the device
+/// behind it still the full device: a failed write never removes either.
+void expect_full_device_kept(FullDevice kind, const std::string& path) {
+  struct stat st;
+  if (kind == FullDevice::kLink) {
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << "the link is gone";
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    char target[64] = {};
+    ASSERT_GT(::readlink(path.c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/dev/full");
+  }
+  ASSERT_EQ(::stat(path.c_str(), &st), 0) << "the device is gone";
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_rdev, ::makedev(1, 7));
+}
+
+/// Listings into the full device named `full`: one small enough to be
+/// written only by the close, one large enough to fail during the listing.
+/// Both end with the write status and its message, and nothing is deleted.
+void expect_write_status_on_full_device(FullDevice kind, const ScratchDir& dir, const std::string& full) {
   for (int entries : {5, 40000}) {
     SCOPED_TRACE(std::to_string(entries) + " entries");
-    ScratchDir dir;
-    std::string full = dir.path("full");
-    ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
     write_file(dir.path("in.lst"), small_listing(entries));
     RunResult r = run_vork({dir.path("in.lst"), full});
 
@@ -367,11 +400,34 @@ TEST(Abort, FullDeviceEndsWithTheWriteStatusAndKeepsTheNode) {
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full) + "\"!  Aborting!  \n"))
         << r.output;
     EXPECT_EQ(r.output.find("100.00%"), std::string::npos);
-    struct stat st;
-    ASSERT_EQ(::stat(full.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISCHR(st.st_mode));
-    EXPECT_EQ(st.st_rdev, ::makedev(1, 7));
+    expect_full_device_kept(kind, full);
   }
+}
+
+/// The same failure with a terminal as the console: the cursor is shown again.
+void expect_cursor_back_on_full_device(FullDevice kind, const ScratchDir& dir, const std::string& full) {
+  write_file(dir.path("in.lst"), small_listing(5));
+  Process vork(VORK_BINARY, {dir.path("in.lst"), full}, /*pty=*/true);
+  RunResult r = vork.finish();
+  EXPECT_EQ(r.status, 13);
+  EXPECT_TRUE(r.output.ends_with(on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
+  expect_full_device_kept(kind, full);
+}
+
+TEST(Abort, FullDeviceEndsWithTheWriteStatusAndKeepsTheNode) {
+  ScratchDir dir;
+  const std::string full = dir.path("full");
+  const int made = make_full_device(FullDevice::kNode, full);
+  if (made == EPERM) GTEST_SKIP() << kNodeRefused;
+  ASSERT_EQ(made, 0) << std::strerror(made);
+  expect_write_status_on_full_device(FullDevice::kNode, dir, full);
+}
+
+TEST(Abort, LinkToTheFullDeviceEndsWithTheWriteStatusAndKeepsTheLink) {
+  ScratchDir dir;
+  const std::string full = dir.path("full.lnk");
+  ASSERT_EQ(make_full_device(FullDevice::kLink, full), 0) << std::strerror(errno);
+  expect_write_status_on_full_device(FullDevice::kLink, dir, full);
 }
 
 TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
@@ -402,13 +458,18 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
 
 TEST(Abort, FullDeviceUnderATerminalShowsTheCursorAgain) {
   ScratchDir dir;
-  std::string full = dir.path("full");
-  ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, ::makedev(1, 7)), 0);
-  write_file(dir.path("in.lst"), small_listing(5));
-  Process vork(VORK_BINARY, {dir.path("in.lst"), full}, /*pty=*/true);
-  RunResult r = vork.finish();
-  EXPECT_EQ(r.status, 13);
-  EXPECT_TRUE(r.output.ends_with(on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
+  const std::string full = dir.path("full");
+  const int made = make_full_device(FullDevice::kNode, full);
+  if (made == EPERM) GTEST_SKIP() << kNodeRefused;
+  ASSERT_EQ(made, 0) << std::strerror(made);
+  expect_cursor_back_on_full_device(FullDevice::kNode, dir, full);
+}
+
+TEST(Abort, LinkToTheFullDeviceUnderATerminalShowsTheCursorAgain) {
+  ScratchDir dir;
+  const std::string full = dir.path("full.lnk");
+  ASSERT_EQ(make_full_device(FullDevice::kLink, full), 0) << std::strerror(errno);
+  expect_cursor_back_on_full_device(FullDevice::kLink, dir, full);
 }
 
 }  // namespace
