@@ -19,10 +19,9 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "dizlist/diz_list.h"
-#include "driver/run_options.h"
 #include "platform/console.h"
 #include "platform/file.h"
-#include "platform/seams.h"
+#include "platform/edges.h"
 #include "reference_filters.h"
 #include "fuzz_support.h"
 
@@ -65,21 +64,18 @@ std::vector<std::string> reference_entries(std::string_view file, bool case_sens
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzedDataProvider provider(data, size);
-  vork::RunOptions options;
-  options.case_sensitive = provider.ConsumeBool();
+  const bool case_sensitive = provider.ConsumeBool();
   const std::string file = provider.ConsumeRandomLengthString(std::size_t{1} << 17);  // lines past 65,536 bytes too
   std::vector<std::string> descriptions;
   while (provider.remaining_bytes() > 0) descriptions.push_back(provider.ConsumeRandomLengthString(512));
 
   vork::DizList list;
-  vork::Console console(-1, false, false);
-  vork::Seams seams;
-  const vork::LoadResult loaded =
-      vork::load_stripdiz(vork::FileDescriptor(memory_file(file)), options, seams, console, list);
-  require(loaded == vork::LoadResult::kOk, "a STRIPDIZ file in memory loads");
-  options.diz_loaded = true;
+  vork::Edges system;
+  const vork::FileDescriptor list_file(memory_file(file));
+  const vork::LoadResult loaded = vork::load_stripdiz(list_file.get(), case_sensitive, system, list);
+  require(loaded == vork::LoadResult::kLoaded, "a STRIPDIZ file in memory loads");
 
-  std::vector<std::string> entries = reference_entries(file, options.case_sensitive);
+  std::vector<std::string> entries = reference_entries(file, case_sensitive);
   std::sort(entries.begin(), entries.end());  // std::string compares bytes as unsigned
   require(list.size() == entries.size(), "one entry per non-blank line");
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -87,15 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   for (const std::string& description : descriptions) {
-    const std::string key = folded(vork::fuzz::ref_strip_all(description), options.case_sensitive);
+    const std::string key = folded(vork::fuzz::ref_strip_all(description), case_sensitive);
     const bool contains = std::any_of(entries.begin(), entries.end(),
                                       [&key](const std::string& e) { return key.find(e) != std::string::npos; });
-    require(vork::find_description(list, options, description) == (contains ? 1 : -1),
+    require(vork::find_description(list, case_sensitive, description) == contains,
             "a description is unwanted exactly when its key contains an entry");
   }
-  options.diz_loaded = false;
+  vork::free_list(list);
   for (const std::string& description : descriptions) {
-    require(vork::find_description(list, options, description) == -1, "without a list nothing is unwanted");
+    require(!vork::find_description(list, case_sensitive, description), "without a list nothing is unwanted");
   }
   return 0;
 }

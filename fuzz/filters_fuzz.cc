@@ -98,7 +98,7 @@ void check_content_filters(std::string_view text) {
 }
 
 /// The string primitives, with positions and counts taken from the input.
-void check_primitives(std::string_view text, int position, int count, char ch) {
+void check_primitives(std::string_view text, int position, int count) {
   for (unsigned c = 0; c < 256; ++c) {
     const auto byte = static_cast<char>(c);
     const bool alnum = ref_alnum(byte);
@@ -113,20 +113,18 @@ void check_primitives(std::string_view text, int position, int count, char ch) {
   }
   require(piece == expected_piece, "substring takes at most count bytes from position on");
 
-  const std::string stripped = apply(text, [ch](std::string& s) -> std::string& { return vork::strip_leading(s, ch); });
-  require(stripped.size() <= text.size(), "strip_leading never lengthens its text");
-  require(text.ends_with(stripped), "strip_leading leaves a suffix");
-  require(stripped.empty() || stripped.front() != ch, "strip_leading removes the whole leading run");
-  require(text.substr(0, text.size() - stripped.size()).find_first_not_of(ch) == std::string_view::npos,
-          "strip_leading removes nothing but the leading run");
-
-  const std::string trimmed = apply(text, vork::trim_spaces);
-  require(trimmed.size() <= text.size(), "trim_spaces never lengthens its text");
-  require(trimmed == vork::trimmed_view(text), "trim_spaces and trimmed_view agree");
-  require(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '), "trim_spaces leaves no blank at an end");
-  require(text.find(trimmed) != std::string_view::npos, "trim_spaces leaves a piece of its text");
+  const std::string_view trimmed = vork::trimmed_view(text);
+  require(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '), "trimmed_view leaves no blank at an end");
+  require(trimmed.empty() || (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()),
+          "trimmed_view is a piece of its text");
   require(trimmed.empty() == (text.find_first_not_of(' ') == std::string_view::npos),
-          "trim_spaces empties exactly an all-blank text");
+          "trimmed_view is empty exactly for an all-blank text");
+  if (!trimmed.empty()) {
+    const std::size_t first = static_cast<std::size_t>(trimmed.data() - text.data());
+    require(text.substr(0, first).find_first_not_of(' ') == std::string_view::npos &&
+                text.substr(first + trimmed.size()).find_first_not_of(' ') == std::string_view::npos,
+            "trimmed_view removes blanks only");
+  }
 
   const std::string lower = apply(text, vork::to_lower);
   const std::string upper = apply(text, vork::to_upper);
@@ -137,26 +135,18 @@ void check_primitives(std::string_view text, int position, int count, char ch) {
     require(upper[i] == ((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c), "to_upper changes a to z only");
   }
 
-  const std::string reversed = apply(text, vork::reverse_text);
-  require(reversed.size() == text.size(), "reverse_text keeps the length");
-  require(std::equal(reversed.begin(), reversed.end(), text.rbegin()), "reverse_text reverses");
-
-  require(vork::text_equals(text, text), "a text equals itself");
-  require(vork::text_equals(text, stripped) == (text == stripped), "text_equals compares bytes");
-  require(vork::text_equals(text, piece) == (text == piece), "text_equals compares bytes");
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The first two bytes choose a position and a count for substring and the
-  // byte strip_leading removes; all of the input is the text.
+  // The first two bytes choose a position and a count for substring; all of
+  // the input is the text.
   const int position = size > 0 ? static_cast<int>(data[0] % 80) - 2 : 1;
   const int count = size > 1 ? static_cast<int>(data[1] % 80) - 4 : 3;
-  const char ch = size > 2 ? static_cast<char>(data[2]) : ' ';
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   check_color_strippers(text);
   check_content_filters(text);
-  check_primitives(text, position, count, ch);
+  check_primitives(text, position, count);
   return 0;
 }

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "driver/run_options.h"
+#include "listing/run_options.h"
 #include "listing/process_listing.h"
 #include "listing/progress.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
-#include "platform/seams.h"
+#include "platform/edges.h"
 #include "listing_model.h"
 #include "fuzz_support.h"
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   options.case_sensitive = (data[1] & 1u) != 0;
   options.wordwrap = (data[1] & 2u) != 0;
   options.quiet = (data[1] & 4u) != 0;
-  options.diz_loaded = (data[1] & 8u) != 0;
+  const bool with_list = (data[1] & 8u) != 0;
   const int ratio = data[1] >> 4;
   options.ratio = ratio < 10 ? ratio : -1;
 
@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string input = (data[2] & 128u) != 0 ? stretch(raw, data[2]) : std::string(raw);
 
   vork::DizList list;
-  if (options.diz_loaded) {
+  if (with_list) {
     vork::add_entry(list, "free");
     vork::add_entry(list, options.case_sensitive ? "Game" : "game ");
     vork::sort_and_build(list);
@@ -94,18 +94,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int in_fd = memory_file(input);
   const int out_fd = memory_file("");
   vork::RunStats stats;
-  vork::ProcessResult result;
+  vork::PassResult result;
   {
-    vork::LineReader reader(in_fd);
+    vork::Edges system;
+    vork::LineReader reader(in_fd, system, vork::Stream::kListing);
     vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
     vork::Console console(-1, false, false);
     vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);
-    vork::Seams seams;
-    vork::ListingIo io{reader, output, progress, list, seams};
+    vork::ListingIo io{reader, output, progress, list, system};
     result = vork::process_listing(io, options, stats);
     require(output.close(), "the output closes");
   }
-  require(result == vork::ProcessResult::kDone, "the pass ends with the input");
+  require(result == vork::PassResult::kEnd, "the pass ends with the input");
   const std::string out = read_all(out_fd);
   close(in_fd);
   close(out_fd);

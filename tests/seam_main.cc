@@ -1,5 +1,5 @@
-// vork with fault seams: the leading --fail-... arguments set the faults, the
-// arguments after "--" are vork's own command line.
+// vork with faults at its edges: the leading --fail-... arguments set them,
+// the arguments after "--" are vork's own command line.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -8,33 +8,34 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
-#include "platform/seams.h"
+#include "platform/fault_edges.h"
 
 namespace {
 
-/// The number after "=" in a seam argument.
+/// The number after "=" in a fault argument.
 long long value_of(const char* arg) { return std::atoll(std::strchr(arg, '=') + 1); }
 
 }  // namespace
 
-/// Parses the seams, then runs vork exactly as main does.
+/// Parses the faults, then runs vork exactly as main does.
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
-  vork::Seams seams;
+  vork::FaultEdges edges;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const char* a = argv[i];
-    if (std::strncmp(a, "--fail-list-entry=", 18) == 0) seams.fail_list_entry = value_of(a);
-    else if (std::strcmp(a, "--fail-wrap-buffer") == 0) seams.fail_wrap_buffer = true;
-    else if (std::strcmp(a, "--fail-wrap-copy") == 0) seams.fail_wrap_copy = true;
-    else if (std::strncmp(a, "--fail-input-read-after=", 24) == 0) seams.fail_input_read_after = value_of(a);
-    else if (std::strncmp(a, "--fail-list-read-after=", 23) == 0) seams.fail_list_read_after = value_of(a);
-    else if (std::strcmp(a, "--fail-delete") == 0) seams.fail_delete = true;
+    if (std::strncmp(a, "--fail-list-entry=", 18) == 0) edges.fail_list_entry = value_of(a);
+    else if (std::strcmp(a, "--fail-wrap-buffer") == 0) edges.fail_wrap_buffer = true;
+    else if (std::strcmp(a, "--fail-wrap-copy") == 0) edges.fail_wrap_copy = true;
+    else if (std::strcmp(a, "--fail-run-buffers") == 0) edges.fail_run_buffers = true;
+    else if (std::strncmp(a, "--fail-input-read-after=", 24) == 0) edges.fail_input_read_after = value_of(a);
+    else if (std::strncmp(a, "--fail-list-read-after=", 23) == 0) edges.fail_list_read_after = value_of(a);
+    else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
     else return 100;
   }
   std::vector<std::string> args;
   args.emplace_back(argv[0]);
   for (++i; i < argc; ++i) args.emplace_back(argv[i]);
   vork::Console console = vork::Console::for_stdout();
-  return vork::run(args, console, seams);
+  return vork::run(args, console, edges);
 }

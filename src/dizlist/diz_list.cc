@@ -100,15 +100,15 @@ void sort_and_build(DizList& list) {
   list.matcher = std::move(matcher);
 }
 
-int find_description(DizList& list, const RunOptions& options, std::string_view description) {
-  if (!options.diz_loaded || list.matcher.empty()) return -1;
-  const auto& fold = options.case_sensitive ? kSame : kLower;
+bool find_description(DizList& list, bool case_sensitive, std::string_view description) {
+  if (list.matcher.empty()) return false;
+  const auto& fold = case_sensitive ? kSame : kLower;
   // A description without a colour lead-in byte is its own key once folded:
   // the matcher folds as it reads, so no copy is needed.
-  if (!may_hold_color_codes(description)) return list.matcher.contains_any(description, fold) ? 1 : -1;
+  if (!may_hold_color_codes(description)) return list.matcher.contains_any(description, fold);
   list.key.assign(description);
   strip_all_colors(list.key);
-  return list.matcher.contains_any(list.key, fold) ? 1 : -1;
+  return list.matcher.contains_any(list.key, fold);
 }
 
 void free_list(DizList& list) {

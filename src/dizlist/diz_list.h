@@ -8,10 +8,7 @@
 
 #include "dizlist/entry.h"
 #include "dizlist/matcher.h"
-#include "driver/run_options.h"
-#include "platform/console.h"
-#include "platform/file.h"
-#include "platform/seams.h"
+#include "platform/edges.h"
 
 namespace vork {
 
@@ -26,6 +23,8 @@ struct DizList {
 
   /// The number of entries.
   std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
+  /// True when the list holds no entries.
+  bool empty() const { return size() == 0; }
   /// Entry `i`, 0-based.
   std::string_view entry(std::size_t i) const {
     return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]);
@@ -43,24 +42,25 @@ void add_entry(DizList& list, std::string_view entry);
 void sort_and_build(DizList& list);
 
 /// How loading ended.
-enum class LoadResult { kOk, kNoMemory, kReadError };
+enum class LoadResult {
+  kLoaded,            ///< every entry of the file is in the list
+  kDroppedForMemory,  ///< memory ran out: the list keeps the earlier entries that fit
+  kNoMemory,          ///< not even the first entry fits: the list is empty
+  kReadError,         ///< a read failed that was not the end: the list is empty
+};
 
-/// Prints both progress lines, reads and normalises every line of `file`
-/// (which it closes), sorts, builds the matcher and prints "Done!\n\n".
-/// kNoMemory: not even the first entry fits; "Low on memory!\n" has been
-/// printed. A later shortage prints the warning, pauses a second, prints the
-/// second progress line again, keeps what was loaded and returns kOk.
-/// kReadError: a read error that is not the end; nothing more is printed.
-LoadResult load_stripdiz(FileDescriptor file, const RunOptions& options, const Seams& seams,
-                         Console& console, DizList& list);
+/// Reads the STRIPDIZ file on `fd` (which stays the caller's) through
+/// `edges`, normalises every line into an entry, sorts the entries and builds
+/// the matcher. Draws nothing: the caller tells the user what happened.
+LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list);
 
-/// 1 when the description's key contains some loaded entry, -1 otherwise or
-/// when no list is in use. The key is a copy of the description stripped of
-/// ANSI, PIPE, Wild Cat and PCBoard codes whatever the switches, lower-cased
-/// (A to Z) unless the run is case sensitive, and not trimmed. Builds the key
-/// in the list's buffer, so it allocates nothing once that buffer is large
-/// enough.
-int find_description(DizList& list, const RunOptions& options, std::string_view description);
+/// True when the description's key contains some loaded entry; false
+/// otherwise, and always when the list holds no entries. The key is a copy of
+/// the description stripped of ANSI, PIPE, Wild Cat and PCBoard codes
+/// whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
+/// not trimmed. Builds the key in the list's buffer, so it allocates nothing
+/// once that buffer is large enough.
+bool find_description(DizList& list, bool case_sensitive, std::string_view description);
 
 /// Releases the list's memory.
 void free_list(DizList& list);

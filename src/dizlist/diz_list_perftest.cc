@@ -84,16 +84,14 @@ void BM_FindDescription(benchmark::State& state) {
   const std::vector<std::string> words = Vocabulary(rng);
   DizList list = ReadyList(Phrases(static_cast<std::size_t>(state.range(0)), rng, words));
   const std::vector<std::string> descriptions = Descriptions(4096, rng, words);
-  RunOptions options;
-  options.diz_loaded = true;
   std::size_t bytes = 0;
   std::size_t hits = 0;
   std::size_t i = 0;
   for (auto _ : state) {
     const std::string& d = descriptions[i++ & 4095];
-    const int found = find_description(list, options, d);
+    const bool found = find_description(list, false, d);
     benchmark::DoNotOptimize(found);
-    hits += found == 1;
+    hits += found;
     bytes += d.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -110,13 +108,11 @@ void BM_FindDescriptionNoHit(benchmark::State& state) {
   for (std::string& p : phrases) p += "#";  // no description holds a '#'
   DizList list = ReadyList(phrases);
   const std::vector<std::string> descriptions = Descriptions(4096, rng, words);
-  RunOptions options;
-  options.diz_loaded = true;
   std::size_t bytes = 0;
   std::size_t i = 0;
   for (auto _ : state) {
     const std::string& d = descriptions[i++ & 4095];
-    benchmark::DoNotOptimize(find_description(list, options, d));
+    benchmark::DoNotOptimize(find_description(list, false, d));
     bytes += d.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -138,17 +134,12 @@ void BM_LoadStripdiz(benchmark::State& state) {
     FileDescriptor fd(::mkstemp(path));
     if (::write(fd.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
   }
-  FileDescriptor null_fd(::open("/dev/null", O_WRONLY));
-  Console console(null_fd.get(), false, false);
-  RunOptions options;
-  Seams seams;
+  Edges system;
   std::size_t memory = 0;
   for (auto _ : state) {
     DizList list;
-    if (load_stripdiz(FileDescriptor(::open(path, O_RDONLY)), options, seams, console, list) != LoadResult::kOk) {
-      std::abort();
-    }
-    console.flush();
+    FileDescriptor file(::open(path, O_RDONLY));
+    if (load_stripdiz(file.get(), false, system, list) != LoadResult::kLoaded) std::abort();
     memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) + list.key.capacity() +
              list.matcher.memory_bytes();
   }

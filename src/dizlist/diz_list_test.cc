@@ -25,12 +25,9 @@ DizList MakeList(const std::vector<std::string>& lines, bool case_sensitive) {
 }
 
 /// The lookup's result for one description against a list made of `lines`.
-int Find(const std::vector<std::string>& lines, std::string_view description, bool case_sensitive = false) {
+bool Find(const std::vector<std::string>& lines, std::string_view description, bool case_sensitive = false) {
   DizList list = MakeList(lines, case_sensitive);
-  RunOptions options;
-  options.diz_loaded = true;
-  options.case_sensitive = case_sensitive;
-  return find_description(list, options, description);
+  return find_description(list, case_sensitive, description);
 }
 
 /// The entries of a list, in its order.
@@ -74,52 +71,52 @@ TEST(FindDescriptionTest, ContainsAnyEntry) {
     std::vector<std::string> lines;
     std::string description;
     bool case_sensitive;
-    int want;
+    bool want;  // unwanted
   };
   const Row rows[] = {
-      {free, "Free Games for all", false, 1},
-      {free, "Freeware collection", false, 1},
-      {free, "Totally free", false, 1},
-      {free, "Free stuff", false, 1},  // «free» counts whatever its neighbours in the list
-      {free, "Free", false, 1},
-      {free, "Fre", false, -1},
-      {free, "A fREe-for-all", false, 1},
+      {free, "Free Games for all", false, true},
+      {free, "Freeware collection", false, true},
+      {free, "Totally free", false, true},
+      {free, "Free stuff", false, true},  // «free» counts whatever its neighbours in the list
+      {free, "Free", false, true},
+      {free, "Fre", false, false},
+      {free, "A fREe-for-all", false, true},
       // Case: folded on both sides without -u, exact with it.
-      {{"free games\r\n"}, "FREE GAMES", false, 1},
-      {{"free games\r\n"}, "FREE GAMES", true, -1},
-      {{"FREE GAMES\r\n"}, "get FREE GAMES now", true, 1},
-      {{"FREE GAMES\r\n"}, "free games", true, -1},
+      {{"free games\r\n"}, "FREE GAMES", false, true},
+      {{"free games\r\n"}, "FREE GAMES", true, false},
+      {{"FREE GAMES\r\n"}, "get FREE GAMES now", true, true},
+      {{"FREE GAMES\r\n"}, "free games", true, false},
       // Colour codes of every family leave the key whatever the switches.
-      {{"free games\r\n"}, "@X0FFree @X1FGames", false, 1},
-      {{"free games\r\n"}, "|0FFree |12Games", false, 1},
-      {{"free games\r\n"}, "\x1b[1;31mFree\x1b[0m Games", false, 1},
-      {{"free games\r\n"}, "@0F@Free @1F@Games", false, 1},
-      {{"free games\r\n"}, "Free @X0FGames", true, -1},  // -u: "Free" stays capital
+      {{"free games\r\n"}, "@X0FFree @X1FGames", false, true},
+      {{"free games\r\n"}, "|0FFree |12Games", false, true},
+      {{"free games\r\n"}, "\x1b[1;31mFree\x1b[0m Games", false, true},
+      {{"free games\r\n"}, "@0F@Free @1F@Games", false, true},
+      {{"free games\r\n"}, "Free @X0FGames", true, false},  // -u: "Free" stays capital
       // Entries are never stripped: a code in an entry matches only bytes left in the key.
-      {{"|0Ffree\r\n"}, "|0Ffree", true, -1},
-      {{"|0Ffree\r\n"}, "|0|0FFfree", true, 1},
+      {{"|0Ffree\r\n"}, "|0Ffree", true, false},
+      {{"|0Ffree\r\n"}, "|0|0FFfree", true, true},
       // Blanks at the end of an entry must stand in the key.
-      {{"game \r\n"}, "game over", false, 1},
-      {{"game \r\n"}, "gameboy", false, -1},
-      {{"game \r\n"}, "a game", false, -1},
-      {{"game \r\n"}, "endgame ", false, 1},   // the key keeps its trailing blank
-      {{"game \r\n"}, "@X0Fgame @X0F", false, 1},
+      {{"game \r\n"}, "game over", false, true},
+      {{"game \r\n"}, "gameboy", false, false},
+      {{"game \r\n"}, "a game", false, false},
+      {{"game \r\n"}, "endgame ", false, true},   // the key keeps its trailing blank
+      {{"game \r\n"}, "@X0Fgame @X0F", false, true},
       // High bytes are compared exactly.
-      {{"Caf\x82\r\n"}, "CAF\x82 time", false, 1},
-      {{"Caf\x82\r\n"}, "caf\x90", false, -1},
-      {{"\xC4\xC4\r\n"}, "\xC4\xCD\xC4", false, -1},
-      {{"\xC4\xC4\r\n"}, "\xCD\xC4\xC4\xCD", false, 1},
+      {{"Caf\x82\r\n"}, "CAF\x82 time", false, true},
+      {{"Caf\x82\r\n"}, "caf\x90", false, false},
+      {{"\xC4\xC4\r\n"}, "\xC4\xCD\xC4", false, false},
+      {{"\xC4\xC4\r\n"}, "\xCD\xC4\xC4\xCD", false, true},
       // Empty keys match nothing.
-      {free, "", false, -1},
-      {free, "@X0F|0F\x1b[0m", false, -1},
+      {free, "", false, false},
+      {free, "@X0F|0F\x1b[0m", false, false},
       // A list of blank lines is an empty list.
-      {{"\r\n", "   \r\n"}, "anything at all", false, -1},
-      {{}, "anything at all", false, -1},
+      {{"\r\n", "   \r\n"}, "anything at all", false, false},
+      {{}, "anything at all", false, false},
       // One-byte entries, and entries that contain each other.
-      {{"x\r\n"}, "box", false, 1},
-      {{"bcd\r\n", "abcde\r\n"}, "abcdX", false, 1},
-      {{"abcde\r\n", "cdf\r\n"}, "abcdf", false, 1},
-      {{"abcde\r\n", "cdf\r\n"}, "abcdg", false, -1},
+      {{"x\r\n"}, "box", false, true},
+      {{"bcd\r\n", "abcde\r\n"}, "abcdX", false, true},
+      {{"abcde\r\n", "cdf\r\n"}, "abcdf", false, true},
+      {{"abcde\r\n", "cdf\r\n"}, "abcdg", false, false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(Find(row.lines, row.description, row.case_sensitive), row.want)
@@ -133,22 +130,21 @@ TEST(FindDescriptionTest, RepeatedLettersAgainstALongEntry) {
   // those tries stop paying.
   const std::string entry = std::string(100, 'a') + "b";
   const std::string letters(5000, 'a');
-  EXPECT_EQ(Find({entry}, letters), -1);
-  EXPECT_EQ(Find({entry}, letters + "b"), 1);
-  EXPECT_EQ(Find({entry}, letters + "ab" + letters), 1);
-  EXPECT_EQ(Find({entry, "zz"}, letters + "z"), -1);
-  EXPECT_EQ(Find({entry, "zz"}, letters + "zz"), 1);
+  EXPECT_FALSE(Find({entry}, letters));
+  EXPECT_TRUE(Find({entry}, letters + "b"));
+  EXPECT_TRUE(Find({entry}, letters + "ab" + letters));
+  EXPECT_FALSE(Find({entry, "zz"}, letters + "z"));
+  EXPECT_TRUE(Find({entry, "zz"}, letters + "zz"));
 }
 
 TEST(FindDescriptionTest, NoListInUse) {
+  DizList none;
+  EXPECT_FALSE(find_description(none, false, "free"));
   DizList list = MakeList({"free\r\n"}, false);
-  RunOptions options;  // diz_loaded clear
-  EXPECT_EQ(find_description(list, options, "free"), -1);
-  options.diz_loaded = true;
-  EXPECT_EQ(find_description(list, options, "free"), 1);
+  EXPECT_TRUE(find_description(list, false, "free"));
   free_list(list);
-  EXPECT_EQ(list.size(), 0u);
-  EXPECT_EQ(find_description(list, options, "free"), -1);
+  EXPECT_TRUE(list.empty());
+  EXPECT_FALSE(find_description(list, false, "free"));
 }
 
 TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
@@ -172,16 +168,13 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
       add_entry(list, entry);
     }
     sort_and_build(list);
-    RunOptions options;
-    options.diz_loaded = true;
-    options.case_sensitive = case_sensitive;
     for (int k = 0; k < 100; ++k) {
       const std::string key = pick(24, 0);
       std::string folded = key;
       if (!case_sensitive) to_lower(folded);
       const bool want = std::any_of(entries.begin(), entries.end(),
                                     [&](const std::string& e) { return folded.find(e) != std::string::npos; });
-      ASSERT_EQ(find_description(list, options, key), want ? 1 : -1)
+      ASSERT_EQ(find_description(list, case_sensitive, key), want)
           << "seed " << seed << " key \"" << key << "\"";
     }
   }

@@ -6,11 +6,7 @@ namespace vork {
 
 bool normalize_entry(std::string_view line, bool case_sensitive, std::string& entry) {
   if (line == "\x1a") return false;  // a final fragment holding only the end-of-file mark
-  if (line.ends_with("\r\n")) {
-    line.remove_suffix(2);
-  } else if (line.ends_with('\n')) {
-    line.remove_suffix(1);
-  }
+  line = without_line_end(line);
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   entry.assign(line.substr(first));

@@ -1,21 +1,15 @@
-#include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "dizlist/diz_list.h"
-#include "platform/clock.h"
 #include "platform/line_reader.h"
 
 namespace vork {
 
 namespace {
-
-/// The first progress line: 33 blanks, "Sorting " and the top of a bracket.
-constexpr std::string_view kProgressTop = "                                 Sorting \xFA\xF9\xBF\n";
-/// The second progress line, which the next message continues.
-constexpr std::string_view kProgressBottom = "                                           \xC0\xC4\xC4\xF9\xFA\x10 ";
 
 /// What the list takes before the first line is read.
 constexpr std::size_t kFirstText = 4096;
@@ -25,15 +19,6 @@ constexpr std::size_t kKeyCapacity = 65536;
 /// Memory that must still be free once the list is ready, for the rest of the run.
 constexpr std::size_t kHeadroom = std::size_t{16} << 20;
 
-/// Tells the user that the list stops here, and draws the progress line again.
-void warn_low_memory(Console& console) {
-  console.write("Warning:  Low on memory!\n");
-  console.flush();
-  pause_one_second();
-  console.write_cp437(kProgressBottom);
-  console.flush();
-}
-
 /// Drops the later half of the entries, in load order.
 void drop_later_half(DizList& list) {
   const std::size_t keep = list.size() / 2;
@@ -41,68 +26,49 @@ void drop_later_half(DizList& list) {
   list.starts.resize(keep + 1);
 }
 
-/// Sorts the list and builds its matcher, then checks that the rest of the
-/// run still has room. When memory runs out, entries are dropped from the end
-/// of the list, half at a time, until it fits; the first time, the user is
-/// warned (unless `warned` says that loading already did).
-void finish(DizList& list, bool warned, Console& console) {
-  for (;;) {
-    try {
-      sort_and_build(list);
-      // A probe, never touched: only whether the address space is there counts.
-      std::make_unique_for_overwrite<char[]>(kHeadroom).reset();
-      return;
-    } catch (const std::bad_alloc&) {
-      if (!warned) warn_low_memory(console);
-      warned = true;
-      list.matcher.clear();
-      if (list.size() == 0) return;  // not even an empty matcher fits: every lookup misses
-      drop_later_half(list);
-    }
+/// True when the rest of the run still finds room in the address space: a
+/// probe, allocated and released, never touched.
+bool headroom_left() {
+  try {
+    std::make_unique_for_overwrite<char[]>(kHeadroom).reset();
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
 }
 
-}  // namespace
-
-LoadResult load_stripdiz(FileDescriptor file, const RunOptions& options, const Seams& seams,
-                         Console& console, DizList& list) {
-  console.write_cp437(kProgressTop);
-  console.write_cp437(kProgressBottom);
-  console.flush();
-
-  free_list(list);
-  std::unique_ptr<LineReader> reader;
-  try {
-    if (seams.fail_list_entry == 1) throw std::bad_alloc();
-    list.text.reserve(kFirstText);
-    list.starts.reserve(kFirstEntries);
-    list.starts.push_back(0);
-    list.key.reserve(kKeyCapacity);
-    reader = std::make_unique<LineReader>(file.get(), seams.fail_list_read_after);
-  } catch (const std::bad_alloc&) {
-    free_list(list);
-    console.write("Low on memory!\n");
-    console.flush();
-    return LoadResult::kNoMemory;
+/// Sorts the list and builds its matcher, leaving room for the rest of the
+/// run. When memory runs out, the later half of the entries is dropped and
+/// the build tried again, until it fits. True when entries were dropped.
+bool sort_and_build_within_memory(DizList& list) {
+  for (bool dropped = false;; dropped = true) {
+    try {
+      sort_and_build(list);
+      if (headroom_left()) return dropped;
+    } catch (const std::bad_alloc&) {
+    }
+    list.matcher.clear();
+    if (list.size() == 0) return true;  // not even an empty matcher fits: every lookup misses
+    drop_later_half(list);
   }
+}
 
+/// Reads every line into the list, joining the reader's pieces of a line
+/// longer than it hands out whole. kDroppedForMemory when an entry did not
+/// fit after at least one had.
+LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, DizList& list) {
   std::string entry;
-  std::string long_line;    // the pieces so far of a line longer than the reader hands out whole
-  std::int64_t number = 0;  // entries stored so far
-  bool warned = false;
-  for (bool at_end = false; !at_end;) {
-    std::string_view line;
-    const LineReader::Result result = reader->read_line(line);
-    if (result == LineReader::Result::kError || result == LineReader::Result::kInterrupted) {
-      // The break key is not handled before the listing is processed, so an
-      // interrupted read is a failed read here.
-      free_list(list);
+  std::string long_line;  // the pieces so far of a line longer than the reader hands out whole
+  for (;;) {
+    const LineReader::Line read = reader.read_line();
+    // The break key is not handled before the listing is processed, so an
+    // interrupted read is a failed read here.
+    if (read.result == LineReader::Result::kError || read.result == LineReader::Result::kInterrupted) {
       return LoadResult::kReadError;
     }
-    at_end = result == LineReader::Result::kEnd;
+    const bool at_end = read.result == LineReader::Result::kEnd;
+    std::string_view line = read.text;
     try {
-      // An entry is its whole line, however long: the reader's pieces of a
-      // longer line are joined first.
       if (!at_end && line.size() == LineReader::kMaxLine && line.back() != '\n') {
         long_line.append(line);
         continue;
@@ -111,33 +77,44 @@ LoadResult load_stripdiz(FileDescriptor file, const RunOptions& options, const S
         if (!at_end) long_line.append(line);
         line = long_line;
       } else if (at_end) {
-        break;
+        return LoadResult::kLoaded;
       }
-      const bool keep = normalize_entry(line, options.case_sensitive, entry);
+      const bool keep = normalize_entry(line, case_sensitive, entry);
       long_line.clear();
-      if (!keep) continue;
-      if (number + 1 == seams.fail_list_entry) throw std::bad_alloc();
-      add_entry(list, entry);
-      ++number;
-    } catch (const std::bad_alloc&) {
-      if (number == 0) {
-        free_list(list);
-        console.write("Low on memory!\n");
-        console.flush();
-        return LoadResult::kNoMemory;
+      if (keep) {
+        if (!edges.grants(Allocation::kListEntry)) throw std::bad_alloc();
+        add_entry(list, entry);
       }
-      warn_low_memory(console);
-      warned = true;
-      break;
+    } catch (const std::bad_alloc&) {
+      return list.empty() ? LoadResult::kNoMemory : LoadResult::kDroppedForMemory;
     }
+    if (at_end) return LoadResult::kLoaded;
   }
-  reader.reset();
-  file.close();
+}
 
-  finish(list, warned, console);
-  console.write("Done!\n\n");
-  console.flush();
-  return LoadResult::kOk;
+}  // namespace
+
+LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list) {
+  free_list(list);
+  std::optional<LineReader> reader;
+  try {
+    list.text.reserve(kFirstText);
+    list.starts.reserve(kFirstEntries);
+    list.starts.push_back(0);
+    list.key.reserve(kKeyCapacity);
+    reader.emplace(fd, edges, Stream::kStripdiz);
+  } catch (const std::bad_alloc&) {
+    free_list(list);
+    return LoadResult::kNoMemory;
+  }
+  LoadResult result = read_entries(*reader, case_sensitive, edges, list);
+  reader.reset();
+  if (result == LoadResult::kReadError || result == LoadResult::kNoMemory) {
+    free_list(list);
+    return result;
+  }
+  if (sort_and_build_within_memory(list)) result = LoadResult::kDroppedForMemory;
+  return result;
 }
 
 }  // namespace vork

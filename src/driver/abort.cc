@@ -1,25 +1,24 @@
 #include "driver/abort.h"
 
-#include <unistd.h>
-
 #include "driver/options.h"
-#include "platform/file.h"
 
 namespace vork {
 
-int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, const Seams& seams) {
+int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, Edges& edges) {
   console.write(message);
   console.flush();
   bool regular = false;
   if (OutputFile* out = saved.saved_output_stream) {
-    regular = out->fd() >= 0 && is_regular_file(out->fd());
+    // Noted when the output was created: the descriptor may be gone by now,
+    // after a close whose last flush failed.
+    regular = out->is_regular();
     out->discard();
   }
   if (!regular) {
     // A device or a FIFO is not ours to delete: unlinking it by name would
     // remove the node itself.
     console.write("\n");
-  } else if (!seams.fail_delete && ::unlink(saved.saved_output_name.c_str()) == 0) {
+  } else if (edges.delete_file(saved.saved_output_name)) {
     console.write("(partial output file deleted)\n");
   } else {
     console.write("(error deleting partial file)\n");

@@ -6,7 +6,7 @@
 
 #include "platform/console.h"
 #include "platform/output_file.h"
-#include "platform/seams.h"
+#include "platform/edges.h"
 
 namespace vork {
 
@@ -17,16 +17,18 @@ inline constexpr std::string_view kBreakMessage = "\n         Ctrl-break detecte
 inline constexpr std::string_view kNoMemoryMessage = "\n\nNot enough memory to allocate buffer.  Aborting!  ";
 
 /// The output as the abort sequence needs it, saved once when processing
-/// begins.
+/// begins. Whether it may be deleted was noted when it was created, so a
+/// failed close does not change it.
 struct SavedOutput {
   std::string saved_output_name;               ///< the output name exactly as typed
   OutputFile* saved_output_stream = nullptr;   ///< the output being written
 };
 
 /// Ends a run that cannot finish: the message, the partial output closed and
-/// deleted (only a regular file is ever deleted), the outcome, the cursor
-/// shown again. Returns `status` for the process to exit with.
-int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, const Seams& seams);
+/// deleted through `edges` (only a regular file is ever deleted), the
+/// outcome, the cursor shown again. Returns `status` for the process to exit
+/// with.
+int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, Edges& edges);
 
 /// The message of a failed write or read: "\n\nUnable to write "NAME"!  Aborting!  ".
 std::string io_failure_message(std::string_view verb, std::string_view name);

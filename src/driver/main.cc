@@ -4,7 +4,7 @@
 
 #include "driver/run.h"
 #include "platform/console.h"
-#include "platform/seams.h"
+#include "platform/edges.h"
 
 /// The vork command: cleans a BBS file-directory listing.
 int main(int argc, char** argv) {
@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args(argv, argv + argc);
   vork::Console console = vork::Console::for_stdout();
-  return vork::run(args, console, vork::Seams{});
+  vork::Edges system;
+  return vork::run(args, console, system);
 }

@@ -33,7 +33,7 @@ constexpr std::array<Switch, 11> kSwitches = {{
 const Switch* find_switch(const std::string& lowered) {
   std::string_view head = substring(lowered, 1, 2);
   for (const Switch& s : kSwitches) {
-    if (text_equals(head, s.text)) return &s;
+    if (head == s.text) return &s;
   }
   return nullptr;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/run_options.h"
+#include "listing/run_options.h"
 
 namespace vork {
 

@@ -9,6 +9,11 @@ namespace vork {
 
 namespace {
 
+/// The first progress line: 33 blanks, "Sorting " and the top of a bracket.
+constexpr std::string_view kProgressTop = "                                 Sorting \xFA\xF9\xBF\n";
+/// The second progress line, which the next message continues.
+constexpr std::string_view kProgressBottom = "                                           \xC0\xC4\xC4\xF9\xFA\x10 ";
+
 /// Writes one yes/no line of the settings echo.
 void print_flag(Console& console, std::string_view label, bool value) {
   console.write(label);
@@ -16,6 +21,20 @@ void print_flag(Console& console, std::string_view label, bool value) {
 }
 
 }  // namespace
+
+void print_list_progress(Console& console) {
+  console.write_cp437(kProgressTop);
+  console.write_cp437(kProgressBottom);
+  console.flush();
+}
+
+void print_list_warning(Console& console) {
+  console.write("Warning:  Low on memory!\n");
+  console.flush();
+  pause_one_second();
+  console.write_cp437(kProgressBottom);
+  console.flush();
+}
 
 void print_banner(Console& console) {
   console.write("\nVORK - BBS File Listing Cleaner v1.0\n");

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/run_options.h"
+#include "listing/run_options.h"
 #include "platform/console.h"
 
 namespace vork {
@@ -20,6 +20,14 @@ void print_settings(Console& console, const RunOptions& options, std::string_vie
 
 /// "Unable to open "NAME"!" with the name upper-cased.
 void print_open_failure(Console& console, std::string_view name);
+
+/// The two progress lines drawn while the STRIPDIZ list loads; the second
+/// is left open for what follows it.
+void print_list_progress(Console& console);
+
+/// The list could not hold every entry: the warning, a pause of one second
+/// so that the user sees it, and the second progress line again.
+void print_list_warning(Console& console);
 
 /// The status line, without a line end: the percentage starts at column 39.
 void print_status_line(Console& console, bool quiet);

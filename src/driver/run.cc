@@ -1,12 +1,15 @@
 #include "driver/run.h"
 
+#include <new>
+#include <optional>
+
 #include "dizlist/diz_list.h"
 #include "driver/abort.h"
 #include "driver/exit_status.h"
 #include "driver/options.h"
 #include "driver/report.h"
-#include "driver/run_options.h"
 #include "listing/process_listing.h"
+#include "listing/run_options.h"
 #include "platform/break_key.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -21,15 +24,21 @@ int end_with_cursor(Console& console, int status) {
   return status;
 }
 
-/// The STRIPDIZ step: opens and loads the list, or ends the run.
-/// Returns kExitOk when the run goes on.
-int load_list(Console& console, const std::string& name, RunOptions& options, const Seams& seams, DizList& list) {
+/// Ends an early exit whose message is "Unable to open "NAME"!".
+int open_failure(Console& console, const std::string& name, int status) {
+  print_open_failure(console, name);
+  console.flush();
+  return status;
+}
+
+/// The STRIPDIZ step: opens and loads the list, drawing its progress and
+/// outcome, or ends the run. Returns kExitOk when the run goes on.
+int load_list(Console& console, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
     print_open_failure(console, name);
     return end_with_cursor(console, kExitDizOpen);
   }
-  options.diz_loaded = true;
   console.printf("%-40s\n", lower_case_copy(name).c_str());
   console.write("       STRIPDIZ ratio          : ");
   if (options.ratio == -1) {
@@ -41,11 +50,19 @@ int load_list(Console& console, const std::string& name, RunOptions& options, co
   } else {
     console.printf("1:%d\n", options.ratio);
   }
-  console.flush();
-  switch (load_stripdiz(std::move(file), options, seams, console, list)) {
-    case LoadResult::kOk:
+  print_list_progress(console);
+  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, edges, list);
+  file.close();
+  switch (loaded) {
+    case LoadResult::kDroppedForMemory:
+      print_list_warning(console);
+      [[fallthrough]];
+    case LoadResult::kLoaded:
+      console.write("Done!\n\n");
+      console.flush();
       return kExitOk;
     case LoadResult::kNoMemory:
+      console.write("Low on memory!\n");
       return end_with_cursor(console, kExitDizMemory);
     case LoadResult::kReadError:
       console.write("Unable to read \"");
@@ -57,35 +74,55 @@ int load_list(Console& console, const std::string& name, RunOptions& options, co
 }
 
 /// The pass's failures, each with its abort message and status.
-int abort_for(ProcessResult result, Console& console, const SavedOutput& saved, const std::string& input,
-              const Seams& seams) {
+int abort_for(PassResult result, Console& console, const SavedOutput& saved, const std::string& input,
+              Edges& edges) {
   switch (result) {
-    case ProcessResult::kBreak:
-      return abort_run(console, saved, kBreakMessage, kExitBreak, seams);
-    case ProcessResult::kWriteError:
+    case PassResult::kBreak:
+      return abort_run(console, saved, kBreakMessage, kExitBreak, edges);
+    case PassResult::kWriteError:
       return abort_run(console, saved, io_failure_message("write", saved.saved_output_name), kExitWriteError,
-                       seams);
-    case ProcessResult::kReadError:
-      return abort_run(console, saved, io_failure_message("read", input), kExitReadError, seams);
-    case ProcessResult::kNoBufferMemory:
-      return abort_run(console, saved, kNoMemoryMessage, kExitWrapBufferMemory, seams);
-    case ProcessResult::kNoCopyMemory:
-      return abort_run(console, saved, kNoMemoryMessage, kExitWrapCopyMemory, seams);
-    case ProcessResult::kDone:
+                       edges);
+    case PassResult::kReadError:
+      return abort_run(console, saved, io_failure_message("read", input), kExitReadError, edges);
+    case PassResult::kNoBufferMemory:
+      return abort_run(console, saved, kNoMemoryMessage, kExitWrapBufferMemory, edges);
+    case PassResult::kNoCopyMemory:
+      return abort_run(console, saved, kNoMemoryMessage, kExitWrapCopyMemory, edges);
+    case PassResult::kGoOn:
+    case PassResult::kEnd:
       break;
   }
   return kExitOk;
 }
 
+/// The buffers the pass reads and writes through, taken before the output is
+/// created so that a shortage touches no file.
+struct RunBuffers {
+  LineReader reader;
+  OutputFile output;
+
+  RunBuffers(int input, Edges& edges) : reader(input, edges, Stream::kListing) {}
+};
+
+/// The pass over the listing; a failed allocation the pass cannot report
+/// itself is a buffer that could not be had.
+PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunStats& stats) {
+  try {
+    return process_listing(io, options, stats);
+  } catch (const std::bad_alloc&) {
+    return PassResult::kNoBufferMemory;
+  }
+}
+
 }  // namespace
 
-int run(const std::vector<std::string>& args, Console& console, const Seams& seams) {
+int run(const std::vector<std::string>& args, Console& console, Edges& edges) {
   if (args.size() < 3) {
     print_usage(console);
     console.flush();
     return kExitUsage;
   }
-  RunOptions options = parse_options(args);
+  const RunOptions options = parse_options(args);
   const std::string& input_name = args[1];
   const std::string& output_name = args[2];
 
@@ -99,26 +136,26 @@ int run(const std::vector<std::string>& args, Console& console, const Seams& sea
   RunStats stats;
   {
     FileDescriptor measure = open_for_measuring(input_name);
-    if (!measure.is_open()) {
-      print_open_failure(console, input_name);
-      console.flush();
-      return kExitInputMeasure;
-    }
+    if (!measure.is_open()) return open_failure(console, input_name, kExitInputMeasure);
     stats.old_size = file_length(measure.get());
   }
   FileDescriptor input = open_for_reading(input_name);
-  if (!input.is_open()) {
-    print_open_failure(console, input_name);
+  if (!input.is_open()) return open_failure(console, input_name, kExitInputOpen);
+
+  std::optional<RunBuffers> buffers;
+  try {
+    if (!edges.grants(Allocation::kRunBuffers)) throw std::bad_alloc();
+    buffers.emplace(input.get(), edges);
+  } catch (const std::bad_alloc&) {
+    console.write("Low on memory!\n");
     console.flush();
-    return kExitInputOpen;
+    return kExitWrapBufferMemory;
   }
+  OutputFile& output = buffers->output;
+
   FileDescriptor output_fd = create_for_writing(output_name);
-  if (!output_fd.is_open()) {
-    print_open_failure(console, output_name);
-    console.flush();
-    return kExitOutputCreate;
-  }
-  OutputFile output(std::move(output_fd));
+  if (!output_fd.is_open()) return open_failure(console, output_name, kExitOutputCreate);
+  output.open(std::move(output_fd));
 
   stats.start_ticks = clock_ticks();
   console.cursor_hide();
@@ -128,7 +165,7 @@ int run(const std::vector<std::string>& args, Console& console, const Seams& sea
 
   DizList list;
   if (std::optional<std::size_t> diz = stripdiz_argument(args)) {
-    if (int status = load_list(console, args[*diz], options, seams, list); status != kExitOk) return status;
+    if (int status = load_list(console, args[*diz], options, edges, list); status != kExitOk) return status;
   } else {
     console.write("none\n\n");
   }
@@ -138,17 +175,16 @@ int run(const std::vector<std::string>& args, Console& console, const Seams& sea
   SavedOutput saved{output_name, &output};
   set_break_mode(BreakMode::kAbort);
 
-  LineReader reader(input.get(), seams.fail_input_read_after);
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
-  ListingIo io{reader, output, progress, list, seams};
-  ProcessResult result = process_listing(io, options, stats);
-  if (result != ProcessResult::kDone) return abort_for(result, console, saved, input_name, seams);
+  ListingIo io{buffers->reader, output, progress, list, edges};
+  const PassResult result = process_within_memory(io, options, stats);
+  if (result != PassResult::kEnd) return abort_for(result, console, saved, input_name, edges);
 
   input.close();
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
-  if (break_requested()) return abort_for(ProcessResult::kBreak, console, saved, input_name, seams);
-  if (!closed) return abort_for(ProcessResult::kWriteError, console, saved, input_name, seams);
+  if (break_requested()) return abort_for(PassResult::kBreak, console, saved, input_name, edges);
+  if (!closed) return abort_for(PassResult::kWriteError, console, saved, input_name, edges);
   // The output is complete: a break from here on waits until the report is done.
   set_break_mode(BreakMode::kHoldOff);
 

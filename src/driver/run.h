@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/seams.h"
+#include "platform/edges.h"
 
 namespace vork {
 
 /// One whole run of the program over `args` (argument 0 being the program):
-/// validation, set-up, the pass over the listing and the report. Returns the
-/// exit status.
-int run(const std::vector<std::string>& args, Console& console, const Seams& seams);
+/// validation, set-up, the pass over the listing and the report, reaching the
+/// system through `edges`. Returns the exit status.
+int run(const std::vector<std::string>& args, Console& console, Edges& edges);
 
 }  // namespace vork
 

@@ -1,6 +1,7 @@
 #ifndef VORK_FILTERS_STRINGS_H_
 #define VORK_FILTERS_STRINGS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,17 +12,9 @@ namespace vork {
 /// The result is a view into `text`.
 std::string_view substring(std::string_view text, int position, int count);
 
-/// Removes the run of `ch` at the very start of `text`.
-std::string& strip_leading(std::string& text, char ch);
-
-/// Removes the blanks (0x20 only) at the end of `text`, then those at its start.
-std::string& trim_spaces(std::string& text);
-
-/// The blanks-trimmed part of `text`, as a view: the same bytes trim_spaces keeps.
+/// The part of `text` between its leading and its trailing blanks (0x20
+/// only), as a view into it.
 std::string_view trimmed_view(std::string_view text);
-
-/// Reverses the bytes of `text`.
-std::string& reverse_text(std::string& text);
 
 /// Changes A to Z into a to z; no other byte changes.
 std::string& to_lower(std::string& text);
@@ -29,8 +22,14 @@ std::string& to_lower(std::string& text);
 /// Changes a to z into A to Z; no other byte changes.
 std::string& to_upper(std::string& text);
 
-/// True when both texts hold the same bytes in the same order.
-bool text_equals(std::string_view a, std::string_view b);
+/// The length of the line's own line end: 2 for CR LF, 1 for a lone LF, 0
+/// for none.
+std::size_t line_end_length(std::string_view line);
+
+/// The line less its own line end.
+inline std::string_view without_line_end(std::string_view line) {
+  return line.substr(0, line.size() - line_end_length(line));
+}
 
 }  // namespace vork
 

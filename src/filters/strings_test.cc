@@ -10,9 +10,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string StripLeading(std::string s, char ch) { return strip_leading(s, ch); }
-std::string Trim(std::string s) { return trim_spaces(s); }
-std::string Reverse(std::string s) { return reverse_text(s); }
 std::string Lower(std::string s) { return to_lower(s); }
 std::string Upper(std::string s) { return to_upper(s); }
 
@@ -59,17 +56,7 @@ TEST(SubstringTest, ReachesPastTheFirstHundredBytes) {
   EXPECT_EQ(substring(line, 2, 32767).size(), 32767u);
 }
 
-TEST(StripLeadingTest, OnlyTheRunAtTheStart) {
-  EXPECT_EQ(StripLeading("   abc  d ", ' '), "abc  d ");
-  EXPECT_EQ(StripLeading("xx x", ' '), "xx x");
-  EXPECT_EQ(StripLeading("    ", ' '), "");
-  EXPECT_EQ(StripLeading("", ' '), "");
-  EXPECT_EQ(StripLeading("--a-b", '-'), "a-b");
-  EXPECT_EQ(StripLeading("\0\0a\0"s, '\0'), "a\0"s);
-  EXPECT_EQ(StripLeading(" \0 a"s, ' '), "\0 a"s);
-}
-
-TEST(TrimSpacesTest, BlanksAtBothEndsOnly) {
+TEST(TrimmedViewTest, BlanksAtBothEndsOnly) {
   struct Row {
     std::string text;
     std::string want;
@@ -85,22 +72,13 @@ TEST(TrimSpacesTest, BlanksAtBothEndsOnly) {
       {" a\0 b "s, "a\0 b"s},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Trim(row.text), row.want) << row.text;
     EXPECT_EQ(trimmed_view(row.text), row.want) << row.text;
   }
 }
 
-TEST(TrimSpacesTest, TrimmedViewPointsIntoItsArgument) {
+TEST(TrimmedViewTest, TrimmedViewPointsIntoItsArgument) {
   const std::string text = "  abc ";
   EXPECT_EQ(trimmed_view(text).data(), text.data() + 2);
-}
-
-TEST(ReverseTextTest, ReversesEveryByte) {
-  EXPECT_EQ(Reverse(""), "");
-  EXPECT_EQ(Reverse("a"), "a");
-  EXPECT_EQ(Reverse("ab"), "ba");
-  EXPECT_EQ(Reverse("abc "), " cba");
-  EXPECT_EQ(Reverse("a\0b"s), "b\0a"s);
 }
 
 TEST(CaseTest, AsciiLettersOnly) {
@@ -111,17 +89,6 @@ TEST(CaseTest, AsciiLettersOnly) {
   EXPECT_EQ(Upper("@[`{\x80\xC9\xE9\xFF"), "@[`{\x80\xC9\xE9\xFF");
   EXPECT_EQ(Lower("A\0Z"s), "a\0z"s);
   EXPECT_EQ(Upper("a\0z"s), "A\0Z"s);
-}
-
-TEST(TextEqualsTest, SameBytesSameLength) {
-  EXPECT_TRUE(text_equals("-p", "-p"));
-  EXPECT_FALSE(text_equals("-P", "-p"));
-  EXPECT_FALSE(text_equals("-pq", "-p"));
-  EXPECT_FALSE(text_equals("-p", "-pq"));
-  EXPECT_TRUE(text_equals("", ""));
-  EXPECT_FALSE(text_equals("a"s, "a\0"s));  // a NUL does not end a text
-  EXPECT_FALSE(text_equals("a\0b"s, "a\0c"s));
-  EXPECT_TRUE(text_equals("a\0b"s, "a\0b"s));
 }
 
 }  // namespace

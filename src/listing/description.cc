@@ -9,7 +9,7 @@
 namespace vork {
 
 std::string_view cut_description(std::string_view line) {
-  std::size_t end = line.size() - line_end_length(line);
+  const std::size_t end = without_line_end(line).size();
   std::size_t begin = kPrefixWidth - 1;  // column 33
   while (begin < end && line[begin] == ' ') ++begin;
   if (begin >= end) return {};
@@ -33,7 +33,7 @@ bool prepare_description(std::string_view line, ProcessState& state, const RunOp
     if (options.ansi && (found & kLeadInEsc)) strip_ansi(text);
   }
   if (!content_test(text, options.ratio)) return false;
-  if (options.diz_loaded && find_description(list, options, text) != -1) return false;
+  if (find_description(list, options.case_sensitive, text)) return false;
   if (options.zipzap) strip_zipzap(text);
   if (options.graphics) squeeze_graphics(text);
   if (options.high_ascii) strip_high_ascii(text);

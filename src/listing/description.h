@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/run_options.h"
+#include "listing/run_options.h"
 #include "listing/process_state.h"
 #include "platform/output_file.h"
 

@@ -1,6 +1,7 @@
 #include "listing/listing_layout.h"
 
 #include "filters/char_class.h"
+#include "filters/strings.h"
 
 namespace vork {
 
@@ -21,14 +22,8 @@ bool is_nuked_entry(std::string_view line) {
   return line[19] == ' ' && line[20] == '0';
 }
 
-std::size_t line_end_length(std::string_view line) {
-  if (line.empty() || line.back() != '\n') return 0;
-  return line.size() >= 2 && line[line.size() - 2] == '\r' ? 2 : 1;
-}
-
 std::string_view entry_prefix(std::string_view line) {
-  std::size_t content = line.size() - line_end_length(line);
-  if (content < kPrefixWidth) return line;
+  if (without_line_end(line).size() < kPrefixWidth) return line;
   return line.substr(0, kPrefixWidth);
 }
 

@@ -26,9 +26,6 @@ inline bool is_entry_line(std::string_view line) { return line.empty() || line[0
 /// lone 0: a file the BBS has nuked.
 bool is_nuked_entry(std::string_view line);
 
-/// The length of the line's own line end: 2 for CR LF, 1 for a lone LF, 0 for none.
-std::size_t line_end_length(std::string_view line);
-
 /// The part of an entry line written as its prefix: the first 33 bytes, or
 /// the whole line with its line end when that end begins at or before
 /// column 33.

@@ -1,5 +1,7 @@
 #include "listing/process_listing.h"
 
+#include <string_view>
+
 #include "listing/description.h"
 #include "listing/listing_layout.h"
 #include "listing/word_wrap.h"
@@ -9,65 +11,61 @@ namespace vork {
 
 namespace {
 
-/// Reads the next line, counting the attempt; kDone with `have_line` false
-/// at the end of the input.
-ProcessResult next_line(ListingIo& io, RunStats& stats, std::string_view& line, bool& have_line) {
-  LineReader::Result r = io.input.read_line(line);
-  ++stats.lines_read;
-  have_line = r == LineReader::Result::kLine;
-  switch (r) {
-    case LineReader::Result::kError:
-      return ProcessResult::kReadError;
-    case LineReader::Result::kInterrupted:
-      return ProcessResult::kBreak;
-    default:
-      return ProcessResult::kDone;
-  }
-}
+/// One read of the pass: the line when `result` is kGoOn; kEnd once the
+/// input is exhausted.
+struct NextLine {
+  PassResult result;
+  std::string_view text;
+};
 
-/// Maps a word-wrap failure onto the pass's result.
-ProcessResult from_wrap(WrapResult r) {
-  switch (r) {
-    case WrapResult::kNoBufferMemory:
-      return ProcessResult::kNoBufferMemory;
-    case WrapResult::kNoCopyMemory:
-      return ProcessResult::kNoCopyMemory;
-    case WrapResult::kOk:
-      break;
+/// Reads the next line, counting the attempt.
+NextLine next_line(ListingIo& io, RunStats& stats) {
+  const LineReader::Line read = io.input.read_line();
+  ++stats.lines_read;
+  switch (read.result) {
+    case LineReader::Result::kLine:
+      return {PassResult::kGoOn, read.text};
+    case LineReader::Result::kEnd:
+      return {PassResult::kEnd, {}};
+    case LineReader::Result::kError:
+      return {PassResult::kReadError, {}};
+    case LineReader::Result::kInterrupted:
+      return {PassResult::kBreak, {}};
   }
-  return ProcessResult::kDone;
+  return {PassResult::kReadError, {}};
 }
 
 /// What stops the run between two lines: the break key or a failed write.
-ProcessResult interruption(const ListingIo& io) {
-  if (break_requested()) return ProcessResult::kBreak;
-  if (io.output.failed()) return ProcessResult::kWriteError;
-  return ProcessResult::kDone;
+PassResult interruption(const ListingIo& io) {
+  if (break_requested()) return PassResult::kBreak;
+  if (io.output.failed()) return PassResult::kWriteError;
+  return PassResult::kGoOn;
 }
 
-}  // namespace
-
-ProcessResult copy_header(ListingIo& io, RunStats& stats, std::string_view& line, bool& have_line) {
+/// Copies the header: every line before the first one with date dashes.
+/// Returns that line, or why there is none (kEnd: the input ended).
+NextLine copy_header(ListingIo& io, RunStats& stats) {
   for (;;) {
-    ProcessResult r = next_line(io, stats, line, have_line);
-    if (r != ProcessResult::kDone || !have_line) return r;
-    stats.bytes_read += static_cast<std::int64_t>(line.size());
-    if (has_date_dashes(line)) return ProcessResult::kDone;
-    io.output.write(line);
+    const NextLine line = next_line(io, stats);
+    if (line.result != PassResult::kGoOn) return line;
+    stats.bytes_read += static_cast<std::int64_t>(line.text.size());
+    if (has_date_dashes(line.text)) return line;
+    io.output.write(line.text);
     ++stats.lines_written;
-    if ((r = interruption(io)) != ProcessResult::kDone) return r;
+    if (const PassResult r = interruption(io); r != PassResult::kGoOn) return {r, {}};
   }
 }
 
-ProcessResult begin_entry(std::string_view line, ProcessState& state, const RunOptions& options, ListingIo& io,
-                          RunStats& stats) {
+/// The transition taken on every entry line: completes the previous entry,
+/// decides whether this one is dropped, and writes its prefix.
+PassResult begin_entry(std::string_view line, ProcessState& state, const RunOptions& options, ListingIo& io,
+                       RunStats& stats) {
   if (state.awaiting_description && !state.skipping) {
     io.output.write(kNoDescription);
     ++stats.lines_written;
   }
   if (options.wordwrap && state.wrap_pending) {
-    ProcessResult r = from_wrap(flush_description(state, io.output, stats, io.seams));
-    if (r != ProcessResult::kDone) return r;
+    if (const PassResult r = flush_description(state, io.output, stats); r != PassResult::kGoOn) return r;
   }
   state.skipping = options.nuked && is_nuked_entry(line);
   if (!state.skipping) {
@@ -75,37 +73,51 @@ ProcessResult begin_entry(std::string_view line, ProcessState& state, const RunO
     ++stats.files_kept;
   }
   state.awaiting_description = true;
-  return ProcessResult::kDone;
+  return PassResult::kGoOn;
 }
 
-ProcessResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats) {
-  std::string_view line;
-  bool have_line = false;
-  ProcessResult r = copy_header(io, stats, line, have_line);
-  if (r != ProcessResult::kDone) return r;
-
-  ProcessState state;
-  state.description.reserve(LineReader::kMaxLine);
-  while (have_line) {
-    if (!options.quiet) io.progress.update_progress(stats.bytes_read);
-    if (is_entry_line(line) && (r = begin_entry(line, state, options, io, stats)) != ProcessResult::kDone) return r;
-    if (prepare_description(line, state, options, io.list)) {
-      if (options.wordwrap) {
-        r = from_wrap(accumulate_description(state.description, state, io.output, stats, io.seams));
-        if (r != ProcessResult::kDone) return r;
-      } else {
-        write_description_line(state.description, state, io.output, stats);
-      }
-    }
-    if ((r = interruption(io)) != ProcessResult::kDone) return r;
-    if ((r = next_line(io, stats, line, have_line)) != ProcessResult::kDone) return r;
-    if (have_line) stats.bytes_read += static_cast<std::int64_t>(line.size()) - 1;
+/// One body line: the entry transition, the description pipeline, the output.
+PassResult process_line(std::string_view line, ProcessState& state, const RunOptions& options, ListingIo& io,
+                        RunStats& stats) {
+  if (is_entry_line(line)) {
+    if (const PassResult r = begin_entry(line, state, options, io, stats); r != PassResult::kGoOn) return r;
   }
-  if (options.wordwrap) {
-    r = from_wrap(flush_description(state, io.output, stats, io.seams));
-    if (r != ProcessResult::kDone) return r;
+  if (prepare_description(line, state, options, io.list)) {
+    if (options.wordwrap) {
+      if (const PassResult r = accumulate_description(state.description, state, io.output, stats);
+          r != PassResult::kGoOn) {
+        return r;
+      }
+    } else {
+      write_description_line(state.description, state, io.output, stats);
+    }
   }
   return interruption(io);
+}
+
+}  // namespace
+
+PassResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats) {
+  NextLine line = copy_header(io, stats);
+  if (line.result != PassResult::kGoOn && line.result != PassResult::kEnd) return line.result;
+
+  ProcessState state(io.edges);
+  state.description.reserve(LineReader::kMaxLine);
+  while (line.result == PassResult::kGoOn) {
+    if (!options.quiet) io.progress.update_progress(stats.bytes_read);
+    if (const PassResult r = process_line(line.text, state, options, io, stats); r != PassResult::kGoOn) return r;
+    line = next_line(io, stats);
+    if (line.result == PassResult::kGoOn) {
+      stats.bytes_read += static_cast<std::int64_t>(line.text.size()) - 1;
+    } else if (line.result != PassResult::kEnd) {
+      return line.result;
+    }
+  }
+  if (options.wordwrap) {
+    if (const PassResult r = flush_description(state, io.output, stats); r != PassResult::kGoOn) return r;
+  }
+  const PassResult r = interruption(io);
+  return r == PassResult::kGoOn ? PassResult::kEnd : r;
 }
 
 }  // namespace vork

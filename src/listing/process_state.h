@@ -3,11 +3,18 @@
 
 #include <string>
 
+#include "platform/edges.h"
+
 namespace vork {
 
 /// The listing processor's state for one run, with the buffers it reuses for
 /// every line so that no line costs an allocation.
 struct ProcessState {
+  /// A state whose word-wrap buffers are granted by `hook`.
+  explicit ProcessState(Edges& hook) : memory(hook) {}
+
+  /// The allocation hook asked before a word-wrap buffer is filled.
+  Edges& memory;
   /// An entry has begun and no description text of it has been written or
   /// stored yet: the next surviving text goes on the entry's own line.
   bool awaiting_description = false;

@@ -1,55 +1,84 @@
 #include "listing/word_wrap.h"
 
+#include <bit>
+#include <cstdint>
 #include <new>
 
+#include "filters/byte_scan.h"
 #include "filters/color_strippers.h"
 #include "listing/description.h"
 #include "listing/listing_layout.h"
 
 namespace vork {
 
-WrapResult accumulate_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats,
-                                  const Seams& seams) {
+namespace {
+
+/// The first word of `text` (up to the next blank or the end), and in
+/// `skipped` the number of blanks before it; empty when only blanks remain.
+/// Words are short: inline loops beat a library search call here, and the
+/// word's end is found eight bytes at a time.
+std::string_view first_word(std::string_view text, std::size_t& skipped) {
+  std::size_t begin = 0;
+  while (begin < text.size() && text[begin] == ' ') ++begin;
+  std::size_t end = begin;
+  for (;;) {
+    if (end + 8 > text.size()) {
+      while (end < text.size() && text[end] != ' ') ++end;
+      break;
+    }
+    const std::uint64_t blanks = zero_lanes(load_word(text.data() + end) ^ broadcast(' '));
+    if (blanks != 0) {
+      end += static_cast<std::size_t>(std::countr_zero(blanks)) / 8;
+      break;
+    }
+    end += 8;
+  }
+  skipped = begin;
+  return text.substr(begin, end - begin);
+}
+
+}  // namespace
+
+PassResult accumulate_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats) {
   if (!state.awaiting_description && !state.wrap_pending) {
     // No entry has begun yet: there is no entry line to wrap onto.
     write_description_line(text, state, out, stats);
-    return WrapResult::kOk;
+    return PassResult::kGoOn;
   }
   try {
     if (state.awaiting_description) {
-      if (seams.fail_wrap_buffer) return WrapResult::kNoBufferMemory;
+      if (!state.memory.grants(Allocation::kWrapBuffer)) return PassResult::kNoBufferMemory;
       state.wrap_buffer.assign(text);
     } else {
       state.wrap_buffer.push_back(' ');
       state.wrap_buffer.append(text);
     }
   } catch (const std::bad_alloc&) {
-    return WrapResult::kNoBufferMemory;
+    return PassResult::kNoBufferMemory;
   }
   state.wrap_pending = true;
   state.awaiting_description = false;
-  return WrapResult::kOk;
+  return PassResult::kGoOn;
 }
 
-WrapResult flush_description(ProcessState& state, OutputFile& out, RunStats& stats, const Seams& seams) {
-  if (!state.wrap_pending) return WrapResult::kOk;
-  WrapResult result = wrap_description(state.wrap_buffer, state, out, stats, seams);
-  if (result != WrapResult::kOk) return result;
+PassResult flush_description(ProcessState& state, OutputFile& out, RunStats& stats) {
+  if (!state.wrap_pending) return PassResult::kGoOn;
+  const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
+  if (result != PassResult::kGoOn) return result;
   out.write("\r\n");
   ++stats.lines_written;
   state.wrap_pending = false;
   state.wrap_buffer.clear();
-  return WrapResult::kOk;
+  return PassResult::kGoOn;
 }
 
-WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats,
-                            const Seams& seams) {
-  if (seams.fail_wrap_copy) return WrapResult::kNoCopyMemory;
+PassResult wrap_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats) {
+  if (!state.memory.grants(Allocation::kWrapCopy)) return PassResult::kNoCopyMemory;
   try {
     state.wrap_work.assign(text);
     state.measure.reserve(text.size());
   } catch (const std::bad_alloc&) {
-    return WrapResult::kNoCopyMemory;
+    return PassResult::kNoCopyMemory;
   }
   const std::string_view work = state.wrap_work;
   // Words are only measured when they hold a colour lead-in byte; `next_code`
@@ -103,7 +132,7 @@ WrapResult wrap_description(std::string_view text, ProcessState& state, OutputFi
     word_on_line = true;
   }
   if (word_on_line) flush_span();
-  return WrapResult::kOk;
+  return PassResult::kGoOn;
 }
 
 }  // namespace vork

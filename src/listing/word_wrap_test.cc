@@ -22,9 +22,10 @@ std::string wrapped(const std::string& text) {
   EXPECT_GE(fd, 0);
   int reader = ::dup(fd);
   OutputFile out{FileDescriptor(fd)};
-  ProcessState state;
+  Edges system;
+  ProcessState state(system);
   RunStats stats;
-  EXPECT_EQ(wrap_description(text, state, out, stats, Seams{}), WrapResult::kOk);
+  EXPECT_EQ(wrap_description(text, state, out, stats), PassResult::kGoOn);
   EXPECT_TRUE(out.close());
   std::string written(4096, '\0');
   ssize_t n = ::pread(reader, written.data(), written.size(), 0);

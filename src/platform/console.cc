@@ -4,12 +4,13 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/write_all.h"
 
 namespace vork {
 
@@ -96,17 +97,8 @@ void Console::write_cp437(std::string_view text) {
 }
 
 void Console::flush() {
-  const char* data = pending_.data();
-  std::size_t size = pending_.size();
-  while (size > 0) {
-    ssize_t n = ::write(fd_, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (!(n < 0 && errno == EINTR)) {
-      break;  // a console that fails is given up, never retried
-    }
-  }
+  // A console that fails is given up, never retried.
+  write_all(fd_, pending_.data(), pending_.size());
   pending_.clear();
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/edges.h"
+
 namespace vork {
 
 /// Reads a file in large blocks and hands it out line by line, without
@@ -20,23 +22,29 @@ class LineReader {
   /// What one read produced.
   enum class Result { kLine, kEnd, kError, kInterrupted };
 
-  /// Reads from `fd`, which stays owned by the caller. Reads fail with an
-  /// error once `fail_after` bytes have been read, when it is 0 or more (a seam).
-  explicit LineReader(int fd, std::int64_t fail_after = -1);
+  /// One read: the line when `result` is kLine.
+  struct Line {
+    Result result;
+    std::string_view text;
+  };
+
+  /// Reads `stream` from `fd` through `edges`; `fd` stays owned by the
+  /// caller. Takes its buffer at once: throws std::bad_alloc.
+  LineReader(int fd, Edges& edges, Stream stream);
 
   /// The next line, every byte up to and including its line feed. A final
   /// line without a line feed is a line too, except a final fragment that is
   /// exactly the DOS end-of-file byte 0x1A, which counts as the end.
   /// kInterrupted: the break key was pressed while the read was blocked.
-  Result read_line(std::string_view& line);
+  Line read_line();
 
  private:
-  /// Reads more bytes behind those not yet handed out; false at the end.
+  /// Reads more bytes behind those not yet handed out.
   Result refill();
 
   int fd_;
-  std::int64_t fail_after_;
-  std::int64_t total_read_ = 0;
+  Edges& edges_;
+  Stream stream_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read

@@ -1,39 +1,31 @@
 #include "platform/output_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "platform/break_key.h"
+#include "platform/write_all.h"
 
 namespace vork {
 
-OutputFile::OutputFile(FileDescriptor fd) : fd_(std::move(fd)), buffer_(new char[kBufferSize]) {}
+OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {}
 
-bool OutputFile::write_all(const char* data, std::size_t size) {
-  while (size > 0 && !failed_) {
-    // A write blocked on a pipe that the break key interrupts returns what it
-    // wrote so far, or EINTR: either way the run stops here, not at the next
-    // blocking write.
-    if (break_requested()) {
-      failed_ = true;
-      break;
-    }
-    ssize_t n = ::write(fd_.get(), data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    } else if (!(n < 0 && errno == EINTR)) {
-      failed_ = true;
-    }
-  }
+void OutputFile::open(FileDescriptor fd) {
+  fd_ = std::move(fd);
+  regular_ = fd_.is_open() && is_regular_file(fd_.get());
+  used_ = 0;
+  failed_ = false;
+}
+
+bool OutputFile::write_through(const char* data, std::size_t size) {
+  // A write blocked on a pipe that the break key interrupts returns what it
+  // wrote so far, or EINTR: either way the run stops here, not at the next
+  // blocking write.
+  if (!failed_ && !vork::write_all(fd_.get(), data, size, break_requested)) failed_ = true;
   return !failed_;
 }
 
 void OutputFile::write_slow(std::string_view bytes) {
   if (!flush()) return;
   if (bytes.size() >= kBufferSize) {
-    write_all(bytes.data(), bytes.size());
+    write_through(bytes.data(), bytes.size());
     return;
   }
   std::memcpy(buffer_.get(), bytes.data(), bytes.size());
@@ -41,7 +33,7 @@ void OutputFile::write_slow(std::string_view bytes) {
 }
 
 bool OutputFile::flush() {
-  if (used_ > 0 && !failed_) write_all(buffer_.get(), used_);
+  if (used_ > 0) write_through(buffer_.get(), used_);
   used_ = 0;
   return !failed_;
 }

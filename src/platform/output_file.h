@@ -14,8 +14,16 @@ namespace vork {
 /// failure of write(2) or close(2) is remembered rather than lost.
 class OutputFile {
  public:
-  /// Takes ownership of `fd`.
-  explicit OutputFile(FileDescriptor fd);
+  /// Takes the buffer, with no file yet: a run allocates it before it
+  /// creates its output. Throws std::bad_alloc.
+  OutputFile();
+
+  /// Takes the buffer and starts writing to `fd` at once.
+  explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd)); }
+
+  /// Starts writing to `fd`, which it owns from now on, and notes once
+  /// whether it is a regular file.
+  void open(FileDescriptor fd);
 
   /// Appends `bytes` to the buffer, writing it out when it is full.
   void write(std::string_view bytes) {
@@ -40,19 +48,22 @@ class OutputFile {
   /// True once a write or the close failed, or the break key cut a write short.
   bool failed() const { return failed_; }
 
-  /// The descriptor while open, else -1.
-  int fd() const { return fd_.get(); }
+  /// True when the file given to open() was a regular file: the one kind of
+  /// output a failed run deletes. Stays so after the file is closed.
+  bool is_regular() const { return regular_; }
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
 
   void write_slow(std::string_view bytes);
-  bool write_all(const char* data, std::size_t size);
+  /// Writes out `size` bytes unbuffered; false once anything failed.
+  bool write_through(const char* data, std::size_t size);
 
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   bool failed_ = false;
+  bool regular_ = false;
 };
 
 }  // namespace vork

@@ -1,12 +1,12 @@
-#ifndef VORK_DRIVER_RUN_OPTIONS_H_
-#define VORK_DRIVER_RUN_OPTIONS_H_
+#ifndef VORK_LISTING_RUN_OPTIONS_H_
+#define VORK_LISTING_RUN_OPTIONS_H_
 
 #include <cstdint>
 
 namespace vork {
 
-/// The switches of one run: filled by the command-line scan and the STRIPDIZ
-/// step, read-only once the listing is processed.
+/// The switches of one run: filled by the command-line scan, read-only once
+/// the listing is processed.
 struct RunOptions {
   bool pcboard = false;         ///< -p: strip PCBoard colour codes
   bool wildcat = false;         ///< -c: strip Wild Cat colour codes
@@ -20,7 +20,6 @@ struct RunOptions {
   bool wordwrap = false;        ///< -w: re-flow descriptions to 45 columns
   bool quiet = false;           ///< -q: no percentage display
   int ratio = -1;               ///< -1: no ratio switch; 0: disabled; 1 to 9
-  bool diz_loaded = false;      ///< a STRIPDIZ list is in use
 };
 
 /// The counters of one run. Sizes and counts are 64-bit so listings over
@@ -37,4 +36,4 @@ struct RunStats {
 
 }  // namespace vork
 
-#endif  // VORK_DRIVER_RUN_OPTIONS_H_
+#endif  // VORK_LISTING_RUN_OPTIONS_H_
