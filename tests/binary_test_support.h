@@ -8,6 +8,20 @@
 
 namespace vork::test {
 
+/// True in a build under AddressSanitizer, whose shadow memory no address
+/// space limit of a test leaves room for.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 /// A fresh folder for one test's files, removed with everything in it.
 class ScratchDir {
  public:

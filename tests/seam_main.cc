@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/memory_end.h"
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/fault_edges.h"
@@ -20,6 +21,7 @@ long long value_of(const char* arg) { return std::atoll(std::strchr(arg, '=') + 
 /// Parses the faults, then runs vork exactly as main does.
 int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
+  vork::end_runs_out_of_memory_cleanly();
   vork::FaultEdges edges;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {

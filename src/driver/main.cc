@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/memory_end.h"
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/edges.h"
@@ -10,6 +11,7 @@
 int main(int argc, char** argv) {
   // A console that went away (a closed pipe) must not kill a run halfway.
   std::signal(SIGPIPE, SIG_IGN);
+  vork::end_runs_out_of_memory_cleanly();
   std::vector<std::string> args(argv, argv + argc);
   vork::Console console = vork::Console::for_stdout();
   vork::Edges system;

@@ -1,0 +1,15 @@
+#ifndef VORK_DRIVER_MEMORY_END_H_
+#define VORK_DRIVER_MEMORY_END_H_
+
+namespace vork {
+
+/// Installs the terminate handler that ends a run the C++ runtime can no
+/// longer carry: with memory so short that not even the exception of a
+/// failed allocation can be made, "Low on memory!" and status 9 end the run
+/// instead of an abort and a core file. Any other cause of termination
+/// keeps the runtime's own handling.
+void end_runs_out_of_memory_cleanly();
+
+}  // namespace vork
+
+#endif  // VORK_DRIVER_MEMORY_END_H_
