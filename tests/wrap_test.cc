@@ -91,8 +91,16 @@ TEST(WordWrap, AVeryLongTextIsWrittenWhole) {
   std::string input = line("A.ZIP", "Start");
   std::string words = "Start";
   for (int i = 0; i < 900; ++i) {
-    std::string text = "w" + std::to_string(i) + " x" + std::to_string(i * 7) + " yy" + std::to_string(i % 13) +
-                       " zzzzz" + std::to_string(i);
+    // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) about
+    // "literal" + std::string temporaries.
+    std::string text = "w";
+    text += std::to_string(i);
+    text += " x";
+    text += std::to_string(i * 7);
+    text += " yy";
+    text += std::to_string(i % 13);
+    text += " zzzzz";
+    text += std::to_string(i);
     input += more(text);
     words += " " + text;
   }
