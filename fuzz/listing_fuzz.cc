@@ -1,13 +1,13 @@
-// The whole listing engine on arbitrary bytes with arbitrary switches. The
-// output is read back and parsed against the input: the header copied
-// exactly, then every body line opening with the prefix of the next kept
-// entry or with the continuation prefix and ending in CR LF, every kept entry
-// present in order, the counters matching what was written, and under -w no
-// re-flowed line wider than 45 colour-free columns unless it is one word.
+// The whole listing engine on arbitrary bytes with arbitrary switches, held
+// against a model of the layout written from its rules alone: the output
+// must be, byte for byte, the listing the model works out with the plain
+// filters and list of the reference headers, with the same counters; and it
+// must pass the layout check the hostile-input tests read runs back with.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,8 +32,6 @@ namespace {
 
 using vork::fuzz::memory_file;
 using vork::fuzz::require;
-
-
 
 /// Everything in the file behind `fd`, from its start.
 std::string read_all(int fd) {
@@ -110,10 +108,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   close(in_fd);
   close(out_fd);
 
+  vork::fuzz::ModelSwitches model;
+  model.pcboard = options.pcboard;
+  model.wildcat = options.wildcat;
+  model.pipe = options.pipe;
+  model.ansi = options.ansi;
+  model.high_ascii = options.high_ascii;
+  model.graphics = options.graphics;
+  model.nuked = options.nuked;
+  model.zipzap = options.zipzap;
+  model.case_sensitive = options.case_sensitive;
+  model.wordwrap = options.wordwrap;
+  model.ratio = options.ratio;
+  if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
+  const vork::fuzz::ModelListing expected = vork::fuzz::model_listing(input, model);
+  if (out != expected.output) {
+    const auto differ = std::mismatch(out.begin(), out.end(), expected.output.begin(), expected.output.end());
+    std::fprintf(stderr, "output %zu bytes, model %zu bytes, first difference at byte %zu\n", out.size(),
+                 expected.output.size(), static_cast<std::size_t>(differ.first - out.begin()));
+  }
+  require(out == expected.output, "the output is the listing the model works out");
+  require(stats.lines_read == expected.lines + 1, "every line is read once, then the end");
+  require(stats.files_kept == expected.files_kept, "files_kept counts the prefixes written");
+  require(stats.lines_written == expected.lines_written, "lines_written counts the header lines and the line ends written");
+
   const vork::fuzz::ListingCheck check = vork::fuzz::check_listing(input, out, options.nuked, options.wordwrap);
   require(check.failure.empty(), check.failure.c_str());
-  require(stats.lines_read == check.lines + 1, "every line is read once, then the end");
-  require(stats.files_kept == check.files_kept, "files_kept counts the prefixes written");
-  require(stats.lines_written == check.lines_written, "lines_written counts the header lines and the line ends written");
+  require(check.files_kept == expected.files_kept && check.lines_written == expected.lines_written,
+          "the layout check reads the model's figures back");
   return 0;
 }

@@ -7,6 +7,7 @@
 // string is the only terminator: a NUL byte is a byte like any other.
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@ inline bool ref_alnum(char c) {
 
 /// Removes every complete four-byte code «@X»cc, one pass.
 inline std::string ref_strip_pcboard(std::string_view s) {
+  if (s.find('@') == std::string_view::npos) return std::string(s);  // no code can start
   std::string out;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -36,6 +38,7 @@ inline std::string ref_strip_pcboard(std::string_view s) {
 
 /// Removes every complete four-byte code @cc@, one pass.
 inline std::string ref_strip_wildcat(std::string_view s) {
+  if (s.find('@') == std::string_view::npos) return std::string(s);  // no code can start
   std::string out;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -50,6 +53,7 @@ inline std::string ref_strip_wildcat(std::string_view s) {
 
 /// Removes every complete three-byte code |cc, one pass.
 inline std::string ref_strip_pipe(std::string_view s) {
+  if (s.find('|') == std::string_view::npos) return std::string(s);  // no code can start
   std::string out;
   std::size_t i = 0;
   while (i < s.size()) {
@@ -65,6 +69,7 @@ inline std::string ref_strip_pipe(std::string_view s) {
 /// Removes ESC [ and everything after it up to and including the first of
 /// the eleven final bytes; an unfinished sequence runs to the end.
 inline std::string ref_strip_ansi(std::string_view s) {
+  if (s.find('\x1b') == std::string_view::npos) return std::string(s);  // no code can start
   const std::string_view finals = "mDJhHsKuBCA";
   std::string out;
   bool inside = false;
@@ -117,6 +122,23 @@ inline std::string ref_squeeze_graphics(std::string_view s) {
       }
       i += 1;
     }
+  }
+  return out;
+}
+
+/// Empties a text that begins with one of the four ZIPZAP labels, blank included.
+inline std::string ref_strip_zipzap(std::string_view s) {
+  for (const std::string_view label : {"Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "}) {
+    if (s.starts_with(label)) return {};
+  }
+  return std::string(s);
+}
+
+/// Leaves out every byte from 0x80 up.
+inline std::string ref_strip_high_ascii(std::string_view s) {
+  std::string out;
+  for (const char c : s) {
+    if (static_cast<unsigned char>(c) < 0x80) out += c;
   }
   return out;
 }
