@@ -15,4 +15,6 @@ rm -f /tmp/vork-fuzz-probe.$$
 
 # The work folder lives in this checkout, so no earlier checkout's build is reused.
 repo=$(cd "$(dirname "$0")/.." && pwd)
+# Warnings are errors in CI, so the fuzz build asks for that too.
+export VORK_WERROR=ON
 exec "$repo/fuzz/run.sh" 30 "${VORK_FUZZ_WORK:-$repo/build-fuzz}"

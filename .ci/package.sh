@@ -23,7 +23,7 @@ fail() { echo "package check failed: $*" >&2; exit 1; }
 
 echo "-- building the package in $build"
 rm -f "$build"/vork_*.deb
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF -DVORK_WERROR=ON >/dev/null
 cmake --build "$build"
 (cd "$build" && cpack -G DEB)
 debs=("$build"/vork_*.deb)

@@ -5,6 +5,8 @@
 # anything: a crash, a sanitizer report, a broken property, a leak or a
 # timeout. Findings and logs stay in WORK (default /tmp/vork-fuzz).
 #   fuzz/run.sh [SECONDS] [WORK]
+# VORK_WERROR=ON in the environment makes compiler warnings errors, as CI
+# does; by default they are only shown.
 set -eu
 
 seconds=${1:-30}
@@ -16,7 +18,8 @@ targets="filters_fuzz listing_fuzz dizlist_fuzz"
 if [ -f "$work/build/CMakeCache.txt" ] && ! grep -qF "CMAKE_HOME_DIRECTORY:INTERNAL=$here" "$work/build/CMakeCache.txt"; then
   rm -rf "$work/build"
 fi
-cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DVORK_WERROR="${VORK_WERROR:-OFF}" >/dev/null
 ninja -C "$work/build"
 
 pids=""
