@@ -15,6 +15,7 @@
 #   BENCH_MB       size of the large listing in MB (default 200).
 #   BENCH_KEEP=1   keep the scratch folder and print its name.
 #   CXX            compiler for the generator (default g++).
+#   VORK_WERROR=ON compiler warnings are errors, as in CI (default: shown only).
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -45,11 +46,13 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== building (Release) in $scratch/build"
-cmake -S "$repo" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF \
+werror=${VORK_WERROR:-OFF}
+cmake -S "$repo" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF -DVORK_WERROR="$werror" \
   >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
 ninja -C "$scratch/build" vork >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
-"${CXX:-g++}" -std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Werror \
-  "$repo/bench/gen_listing.cc" -o "$scratch/gen_listing"
+gen_flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
+[[ $werror == ON ]] && gen_flags+=(-Werror)
+"${CXX:-g++}" "${gen_flags[@]}" "$repo/bench/gen_listing.cc" -o "$scratch/gen_listing"
 
 # Everything below runs in the scratch folder with short relative names: a
 # STRIPDIZ name whose second character is a digit would also set the ratio.
