@@ -33,7 +33,8 @@ echo "-- $deb"
 
 echo "-- contents (dpkg-deb -c)"
 dpkg-deb -c "$deb" | tee "$scratch/contents"
-for path in ./usr/bin/vork ./usr/share/man/man1/vork.1 ./usr/share/bash-completion/completions/vork; do
+for path in ./usr/bin/vork ./usr/share/man/man1/vork.1 ./usr/share/bash-completion/completions/vork \
+  ./usr/share/doc/vork/copyright; do
   awk '{print $6}' "$scratch/contents" | grep -qxF "$path" || fail "$path is not in the package"
 done
 awk '$6 == "./usr/bin/vork" {print $1}' "$scratch/contents" | grep -q '^-rwx' || fail "usr/bin/vork is not executable"
@@ -57,6 +58,10 @@ set -e
 cat "$scratch/console"
 [ "$status" -eq 0 ] || fail "the unpacked vork ended with status $status"
 cmp "$scratch/sample.out" examples/sample.diz.lst || fail "the unpacked vork's output differs from examples/sample.diz.lst"
+
+echo "-- the copyright file is the licence"
+cmp "$root/usr/share/doc/vork/copyright" LICENSE || fail "usr/share/doc/vork/copyright is not LICENSE"
+grep -qx 'MIT License' "$root/usr/share/doc/vork/copyright" || fail "usr/share/doc/vork/copyright is not the MIT licence"
 
 echo "-- the manual page renders without warnings"
 groff -man -ww -z "$root/usr/share/man/man1/vork.1" 2> "$scratch/groff.err" || fail "groff failed"

@@ -1,5 +1,6 @@
-# Installation of the manual page and the bash completion beside the binary,
-# and the Debian package made from the same install rules by `cpack -G DEB`.
+# Installation of the manual page, the bash completion and the licence beside
+# the binary, and the Debian package made from the same install rules by
+# `cpack -G DEB`.
 
 include(GNUInstallDirs)
 
@@ -7,6 +8,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/vork.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/contrib/bash-completion/vork
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
+# share/doc/vork/copyright, where a Debian package keeps its licence.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 set(CPACK_PACKAGE_NAME "vork")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
