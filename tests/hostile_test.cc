@@ -26,6 +26,7 @@
 
 #include "../fuzz/listing_model.h"
 #include "../fuzz/reference_filters.h"
+#include "../fuzz/reference_list.h"
 #include "binary_test_support.h"
 
 namespace vork::test {
@@ -395,31 +396,9 @@ TEST(HostileInput, MillionEntryList) {
                 kept2);
 }
 
-/// The entries a STRIPDIZ file gives, worked out line by line, lower-cased.
-std::vector<std::string> list_entries(std::string_view file) {
-  std::vector<std::string> entries;
-  std::size_t pos = 0;
-  while (pos < file.size()) {
-    const std::size_t lf = file.find('\n', pos);
-    const bool last = lf == std::string_view::npos;
-    std::string_view line = file.substr(pos, last ? std::string_view::npos : lf - pos);
-    pos = last ? file.size() : lf + 1;
-    if (last && line == "\x1a") break;
-    if (!last && line.ends_with('\r')) line.remove_suffix(1);
-    while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
-    std::string e(line);
-    for (char& ch : e) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    entries.push_back(e);
-  }
-  return entries;
-}
-
 TEST(HostileInput, ExecutableAsList) {
   ScratchDir dir;
-  const std::vector<std::string> entries = list_entries(read_file(VORK_BINARY));
+  const std::vector<std::string> entries = fuzz::ref_list_entries(read_file(VORK_BINARY), false);
   ASSERT_FALSE(entries.empty());
   // One of the executable's own lines that makes a plain description.
   std::string own;
@@ -438,13 +417,8 @@ TEST(HostileInput, ExecutableAsList) {
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
     const std::string line = crlf(entry("F" + std::to_string(i) + ".ZIP", "100", descriptions[i]));
     input += line;
-    std::string key = fuzz::ref_strip_all(descriptions[i]);
-    for (char& ch : key) {
-      if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    }
-    const bool unwanted = std::any_of(entries.begin(), entries.end(),
-                                      [&key](const std::string& e) { return key.find(e) != std::string::npos; });
-    const bool gone = unwanted || !fuzz::ref_content_test(descriptions[i], 9);
+    const bool gone =
+        fuzz::ref_unwanted(entries, descriptions[i], false) || !fuzz::ref_content_test(descriptions[i], 9);
     dropped += gone ? 1 : 0;
     // A dropped entry is completed by the next one; the last is left open.
     const bool last = i + 1 == descriptions.size();
