@@ -360,74 +360,80 @@ TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
 /// /dev/full, which anyone may.
 enum class FullDevice { kNode, kLink };
 
-/// Why a node test is skipped where mknod is refused.
-constexpr const char* kNodeRefused =
-    "mknod of a character device is refused to this user (EPERM); the LinkToTheFullDevice tests cover the same fault";
+/// A scratch folder with a name of the full device in it. Where a node is
+/// refused (EPERM, for a user who is not root), `skip` says so and the test
+/// that asked for it is skipped; the link tests cover the same fault.
+struct FullDeviceName {
+  explicit FullDeviceName(FullDevice how) : kind(how), path(dir.path(how == FullDevice::kLink ? "full.lnk" : "full")) {
+    const int made = kind == FullDevice::kLink ? ::symlink("/dev/full", path.c_str())
+                                               : ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 7));
+    if (made == 0) return;
+    if (kind == FullDevice::kNode && errno == EPERM) {
+      skip = "mknod of a character device is refused to this user (EPERM); the LinkToTheFullDevice tests cover "
+             "the same fault";
+    } else {
+      ADD_FAILURE() << "cannot make " << path << ": " << std::strerror(errno);
+    }
+  }
 
-/// Makes `path` a name of the full device; 0, or the errno of the failure.
-int make_full_device(FullDevice kind, const std::string& path) {
-  const int made = kind == FullDevice::kLink ? ::symlink("/dev/full", path.c_str())
-                                             : ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 7));
-  return made == 0 ? 0 : errno;
-}
+  FullDevice kind;
+  ScratchDir dir;
+  std::string path;
+  std::string skip;  ///< why the test is skipped; empty when the name was made
+};
 
-/// The name at `path` is still what make_full_device made, and the device
-/// behind it still the full device: a failed write never removes either.
-void expect_full_device_kept(FullDevice kind, const std::string& path) {
+/// The name is still what FullDeviceName made, and the device behind it
+/// still the full device: a failed write never removes either.
+void expect_full_device_kept(const FullDeviceName& full) {
   struct stat st;
-  if (kind == FullDevice::kLink) {
-    ASSERT_EQ(::lstat(path.c_str(), &st), 0) << "the link is gone";
+  if (full.kind == FullDevice::kLink) {
+    ASSERT_EQ(::lstat(full.path.c_str(), &st), 0) << "the link is gone";
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     char target[64] = {};
-    ASSERT_GT(::readlink(path.c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(::readlink(full.path.c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "/dev/full");
   }
-  ASSERT_EQ(::stat(path.c_str(), &st), 0) << "the device is gone";
+  ASSERT_EQ(::stat(full.path.c_str(), &st), 0) << "the device is gone";
   EXPECT_TRUE(S_ISCHR(st.st_mode));
   EXPECT_EQ(st.st_rdev, ::makedev(1, 7));
 }
 
-/// Listings into the full device named `full`: one small enough to be
-/// written only by the close, one large enough to fail during the listing.
-/// Both end with the write status and its message, and nothing is deleted.
-void expect_write_status_on_full_device(FullDevice kind, const ScratchDir& dir, const std::string& full) {
+/// Listings into the full device: one small enough to be written only by
+/// the close, one large enough to fail during the listing. Both end with the
+/// write status and its message, and nothing is deleted.
+void expect_write_status_on_full_device(const FullDeviceName& full) {
   for (int entries : {5, 40000}) {
     SCOPED_TRACE(std::to_string(entries) + " entries");
-    write_file(dir.path("in.lst"), small_listing(entries));
-    RunResult r = run_vork({dir.path("in.lst"), full});
+    write_file(full.dir.path("in.lst"), small_listing(entries));
+    RunResult r = run_vork({full.dir.path("in.lst"), full.path});
 
     EXPECT_EQ(r.status, 13);
-    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full) + "\"!  Aborting!  \n"))
+    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full.path) +
+                                   "\"!  Aborting!  \n"))
         << r.output;
     EXPECT_EQ(r.output.find("100.00%"), std::string::npos);
-    expect_full_device_kept(kind, full);
+    expect_full_device_kept(full);
   }
 }
 
 /// The same failure with a terminal as the console: the cursor is shown again.
-void expect_cursor_back_on_full_device(FullDevice kind, const ScratchDir& dir, const std::string& full) {
-  write_file(dir.path("in.lst"), small_listing(5));
-  Process vork(VORK_BINARY, {dir.path("in.lst"), full}, /*pty=*/true);
+void expect_cursor_back_on_full_device(const FullDeviceName& full) {
+  write_file(full.dir.path("in.lst"), small_listing(5));
+  Process vork(VORK_BINARY, {full.dir.path("in.lst"), full.path}, /*pty=*/true);
   RunResult r = vork.finish();
   EXPECT_EQ(r.status, 13);
   EXPECT_TRUE(r.output.ends_with(on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
-  expect_full_device_kept(kind, full);
+  expect_full_device_kept(full);
 }
 
 TEST(Abort, FullDeviceEndsWithTheWriteStatusAndKeepsTheNode) {
-  ScratchDir dir;
-  const std::string full = dir.path("full");
-  const int made = make_full_device(FullDevice::kNode, full);
-  if (made == EPERM) GTEST_SKIP() << kNodeRefused;
-  ASSERT_EQ(made, 0) << std::strerror(made);
-  expect_write_status_on_full_device(FullDevice::kNode, dir, full);
+  const FullDeviceName full(FullDevice::kNode);
+  if (!full.skip.empty()) GTEST_SKIP() << full.skip;
+  expect_write_status_on_full_device(full);
 }
 
 TEST(Abort, LinkToTheFullDeviceEndsWithTheWriteStatusAndKeepsTheLink) {
-  ScratchDir dir;
-  const std::string full = dir.path("full.lnk");
-  ASSERT_EQ(make_full_device(FullDevice::kLink, full), 0) << std::strerror(errno);
-  expect_write_status_on_full_device(FullDevice::kLink, dir, full);
+  expect_write_status_on_full_device(FullDeviceName(FullDevice::kLink));
 }
 
 TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
@@ -457,19 +463,13 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
 }
 
 TEST(Abort, FullDeviceUnderATerminalShowsTheCursorAgain) {
-  ScratchDir dir;
-  const std::string full = dir.path("full");
-  const int made = make_full_device(FullDevice::kNode, full);
-  if (made == EPERM) GTEST_SKIP() << kNodeRefused;
-  ASSERT_EQ(made, 0) << std::strerror(made);
-  expect_cursor_back_on_full_device(FullDevice::kNode, dir, full);
+  const FullDeviceName full(FullDevice::kNode);
+  if (!full.skip.empty()) GTEST_SKIP() << full.skip;
+  expect_cursor_back_on_full_device(full);
 }
 
 TEST(Abort, LinkToTheFullDeviceUnderATerminalShowsTheCursorAgain) {
-  ScratchDir dir;
-  const std::string full = dir.path("full.lnk");
-  ASSERT_EQ(make_full_device(FullDevice::kLink, full), 0) << std::strerror(errno);
-  expect_cursor_back_on_full_device(FullDevice::kLink, dir, full);
+  expect_cursor_back_on_full_device(FullDeviceName(FullDevice::kLink));
 }
 
 }  // namespace
