@@ -52,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(list.entry(i) == entries[i], "the entries, normalised and in ascending byte order");
   }
 
+  std::string scratch;  // the lookup's key buffer
   for (const std::string& description : descriptions) {
-    require(vork::find_description(list, case_sensitive, description) ==
+    require(vork::find_description(list, case_sensitive, description, scratch) ==
                 vork::fuzz::ref_unwanted(entries, description, case_sensitive),
             "a description is unwanted exactly when its key contains an entry");
   }
   vork::free_list(list);
   for (const std::string& description : descriptions) {
-    require(!vork::find_description(list, case_sensitive, description), "without a list nothing is unwanted");
+    require(!vork::find_description(list, case_sensitive, description, scratch), "without a list nothing is unwanted");
   }
   return 0;
 }

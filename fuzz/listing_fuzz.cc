@@ -59,6 +59,35 @@ std::string stretch(std::string_view body, std::uint8_t how) {
   return text;
 }
 
+/// What one pass over a listing in memory gave.
+struct PassOutcome {
+  vork::PassResult result;
+  std::string output;
+  vork::RunStats stats;
+};
+
+/// Runs the whole pass over `input`, spread as `parallelism` says.
+PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, const vork::DizList& list,
+                     const vork::Parallelism& parallelism) {
+  const int in_fd = memory_file(input);
+  const int out_fd = memory_file("");
+  PassOutcome outcome;
+  {
+    vork::Edges system;
+    vork::LineReader reader(in_fd, system, vork::Stream::kListing);
+    vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
+    vork::Console console(-1, false, false);
+    vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);
+    vork::ListingIo io{reader, output, progress, list, system, parallelism};
+    outcome.result = vork::process_listing(io, options, outcome.stats);
+    require(output.close(), "the output closes");
+  }
+  outcome.output = read_all(out_fd);
+  close(in_fd);
+  close(out_fd);
+  return outcome;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,24 +118,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vork::sort_and_build(list);
   }
 
-  const int in_fd = memory_file(input);
-  const int out_fd = memory_file("");
-  vork::RunStats stats;
-  vork::PassResult result;
-  {
-    vork::Edges system;
-    vork::LineReader reader(in_fd, system, vork::Stream::kListing);
-    vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
-    vork::Console console(-1, false, false);
-    vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);
-    vork::ListingIo io{reader, output, progress, list, system};
-    result = vork::process_listing(io, options, stats);
-    require(output.close(), "the output closes");
-  }
-  require(result == vork::PassResult::kEnd, "the pass ends with the input");
-  const std::string out = read_all(out_fd);
-  close(in_fd);
-  close(out_fd);
+  vork::Parallelism single;
+  const PassOutcome pass = run_pass(input, options, list, single);
+  require(pass.result == vork::PassResult::kEnd, "the pass ends with the input");
+  const std::string& out = pass.output;
+  const vork::RunStats& stats = pass.stats;
+
+  // The parallel pass, with chunks so small that their ends fall on every
+  // kind of line, writes the same bytes and counts the same.
+  vork::Parallelism parallel;
+  parallel.threads = 3;
+  parallel.chunk_bytes = 1 + (data[2] & 127u);
+  const PassOutcome chunked = run_pass(input, options, list, parallel);
+  require(chunked.result == pass.result, "the parallel pass ends as the single pass does");
+  require(chunked.output == out, "the parallel pass writes what the single pass writes");
+  require(chunked.stats.lines_read == stats.lines_read && chunked.stats.lines_written == stats.lines_written &&
+              chunked.stats.files_kept == stats.files_kept && chunked.stats.bytes_read == stats.bytes_read,
+          "the parallel pass counts what the single pass counts");
 
   vork::fuzz::ModelSwitches model;
   model.pcboard = options.pcboard;

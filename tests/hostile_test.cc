@@ -32,18 +32,6 @@
 namespace vork::test {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
-
 /// True when the slow cases over gigabytes of input are asked for.
 bool big_tests_enabled() {
   const char* value = std::getenv("VORK_BIG_TESTS");

@@ -1,5 +1,6 @@
 // vork with faults at its edges: the leading --fail-... arguments set them,
-// the arguments after "--" are vork's own command line.
+// --chunk-bytes=N the size the parallel pass cuts its chunks at; the
+// arguments after "--" are vork's own command line.
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   vork::end_runs_out_of_memory_cleanly();
   vork::FaultEdges edges;
+  std::size_t chunk_bytes = 0;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const char* a = argv[i];
@@ -33,11 +35,12 @@ int main(int argc, char** argv) {
     else if (std::strncmp(a, "--fail-input-read-after=", 24) == 0) edges.fail_input_read_after = value_of(a);
     else if (std::strncmp(a, "--fail-list-read-after=", 23) == 0) edges.fail_list_read_after = value_of(a);
     else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
+    else if (std::strncmp(a, "--chunk-bytes=", 14) == 0) chunk_bytes = static_cast<std::size_t>(value_of(a));
     else return 100;
   }
   std::vector<std::string> args;
   args.emplace_back(argv[0]);
   for (++i; i < argc; ++i) args.emplace_back(argv[i]);
   vork::Console console = vork::Console::for_stdout();
-  return vork::run(args, console, edges);
+  return vork::run(args, console, edges, chunk_bytes);
 }

@@ -100,22 +100,21 @@ void sort_and_build(DizList& list) {
   list.matcher = std::move(matcher);
 }
 
-bool find_description(DizList& list, bool case_sensitive, std::string_view description) {
+bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key) {
   if (list.matcher.empty()) return false;
   const auto& fold = case_sensitive ? kSame : kLower;
   // A description without a colour lead-in byte is its own key once folded:
   // the matcher folds as it reads, so no copy is needed.
   if (!may_hold_color_codes(description)) return list.matcher.contains_any(description, fold);
-  list.key.assign(description);
-  strip_all_colors(list.key);
-  return list.matcher.contains_any(list.key, fold);
+  key.assign(description);
+  strip_all_colors(key);
+  return list.matcher.contains_any(key, fold);
 }
 
 void free_list(DizList& list) {
   list.text = {};
   list.starts = {};
   list.matcher.clear();
-  list.key = {};
 }
 
 }  // namespace vork

@@ -14,12 +14,11 @@ namespace vork {
 
 /// The unwanted-description list of a run: entries in ascending unsigned byte
 /// order, stored back to back in one buffer, and the matcher built over them.
-/// It also keeps the buffer each lookup builds its key in.
+/// Lookups only read it, so threads may share one list.
 struct DizList {
   std::string text;                 ///< the entries' bytes, back to back
   std::vector<std::size_t> starts;  ///< where each entry starts in `text`, then text.size()
   Matcher matcher;                  ///< built over the entries once they are sorted
-  std::string key;                  ///< reused by every lookup
 
   /// The number of entries.
   std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
@@ -58,9 +57,9 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
 /// otherwise, and always when the list holds no entries. The key is a copy of
 /// the description stripped of ANSI, PIPE, Wild Cat and PCBoard codes
 /// whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
-/// not trimmed. Builds the key in the list's buffer, so it allocates nothing
-/// once that buffer is large enough.
-bool find_description(DizList& list, bool case_sensitive, std::string_view description);
+/// not trimmed. Builds the key in `key`, the caller's buffer, so it
+/// allocates nothing once that buffer is large enough.
+bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key);
 
 /// Releases the list's memory.
 void free_list(DizList& list);

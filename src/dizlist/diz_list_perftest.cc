@@ -74,7 +74,6 @@ DizList ReadyList(const std::vector<std::string>& phrases) {
   DizList list;
   for (const std::string& phrase : phrases) add_entry(list, phrase);
   sort_and_build(list);
-  list.key.reserve(65536);
   return list;
 }
 
@@ -87,9 +86,11 @@ void BM_FindDescription(benchmark::State& state) {
   std::size_t bytes = 0;
   std::size_t hits = 0;
   std::size_t i = 0;
+  std::string key;
+  key.reserve(65536);
   for (auto _ : state) {
     const std::string& d = descriptions[i++ & 4095];
-    const bool found = find_description(list, false, d);
+    const bool found = find_description(list, false, d, key);
     benchmark::DoNotOptimize(found);
     hits += found;
     bytes += d.size();
@@ -110,9 +111,11 @@ void BM_FindDescriptionNoHit(benchmark::State& state) {
   const std::vector<std::string> descriptions = Descriptions(4096, rng, words);
   std::size_t bytes = 0;
   std::size_t i = 0;
+  std::string key;
+  key.reserve(65536);
   for (auto _ : state) {
     const std::string& d = descriptions[i++ & 4095];
-    benchmark::DoNotOptimize(find_description(list, false, d));
+    benchmark::DoNotOptimize(find_description(list, false, d, key));
     bytes += d.size();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
@@ -140,7 +143,7 @@ void BM_LoadStripdiz(benchmark::State& state) {
     DizList list;
     FileDescriptor file(::open(path, O_RDONLY));
     if (load_stripdiz(file.get(), false, system, list) != LoadResult::kLoaded) std::abort();
-    memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) + list.key.capacity() +
+    memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) +
              list.matcher.memory_bytes();
   }
   ::unlink(path);

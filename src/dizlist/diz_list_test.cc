@@ -27,7 +27,8 @@ DizList MakeList(const std::vector<std::string>& lines, bool case_sensitive) {
 /// The lookup's result for one description against a list made of `lines`.
 bool Find(const std::vector<std::string>& lines, std::string_view description, bool case_sensitive = false) {
   DizList list = MakeList(lines, case_sensitive);
-  return find_description(list, case_sensitive, description);
+  std::string scratch;
+  return find_description(list, case_sensitive, description, scratch);
 }
 
 /// The entries of a list, in its order.
@@ -138,13 +139,14 @@ TEST(FindDescriptionTest, RepeatedLettersAgainstALongEntry) {
 }
 
 TEST(FindDescriptionTest, NoListInUse) {
+  std::string scratch;
   DizList none;
-  EXPECT_FALSE(find_description(none, false, "free"));
+  EXPECT_FALSE(find_description(none, false, "free", scratch));
   DizList list = MakeList({"free\r\n"}, false);
-  EXPECT_TRUE(find_description(list, false, "free"));
+  EXPECT_TRUE(find_description(list, false, "free", scratch));
   free_list(list);
   EXPECT_TRUE(list.empty());
-  EXPECT_FALSE(find_description(list, false, "free"));
+  EXPECT_FALSE(find_description(list, false, "free", scratch));
 }
 
 TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
@@ -168,13 +170,14 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
       add_entry(list, entry);
     }
     sort_and_build(list);
+    std::string scratch;
     for (int k = 0; k < 100; ++k) {
       const std::string key = pick(24, 0);
       std::string folded = key;
       if (!case_sensitive) to_lower(folded);
       const bool want = std::any_of(entries.begin(), entries.end(),
                                     [&](const std::string& e) { return folded.find(e) != std::string::npos; });
-      ASSERT_EQ(find_description(list, case_sensitive, key), want)
+      ASSERT_EQ(find_description(list, case_sensitive, key, scratch), want)
           << "seed " << seed << " key \"" << key << "\"";
     }
   }

@@ -14,8 +14,6 @@ namespace {
 /// What the list takes before the first line is read.
 constexpr std::size_t kFirstText = 4096;
 constexpr std::size_t kFirstEntries = 256;
-/// The longest description a lookup builds a key from without growing its buffer.
-constexpr std::size_t kKeyCapacity = 65536;
 /// Memory that must still be free once the list is ready, for the rest of the run.
 constexpr std::size_t kHeadroom = std::size_t{16} << 20;
 
@@ -101,7 +99,6 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
     list.text.reserve(kFirstText);
     list.starts.reserve(kFirstEntries);
     list.starts.push_back(0);
-    list.key.reserve(kKeyCapacity);
     reader.emplace(fd, edges, Stream::kStripdiz);
   } catch (const std::bad_alloc&) {
     free_list(list);

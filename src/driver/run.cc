@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "listing/run_options.h"
 #include "platform/break_key.h"
 #include "platform/clock.h"
+#include "platform/cpus.h"
 #include "platform/file.h"
 
 namespace vork {
@@ -95,6 +97,22 @@ int abort_for(PassResult result, Console& console, const SavedOutput& saved, con
   return kExitOk;
 }
 
+/// Listings smaller than this are cleaned on one thread: below it, starting
+/// the workers costs more than they save (see bench/README.md).
+constexpr std::int64_t kParallelFrom = std::int64_t{2} << 20;
+
+/// The threads of the body pass: VORK_THREADS when it holds a number from 1
+/// to 1024, else one for a listing too small to gain, else one for each CPU
+/// the process may use.
+unsigned body_threads(std::int64_t input_size) {
+  if (const char* value = std::getenv("VORK_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(value, &end, 10);
+    if (end != value && *end == '\0' && n >= 1 && n <= 1024) return static_cast<unsigned>(n);
+  }
+  return input_size < kParallelFrom ? 1 : usable_cpus();
+}
+
 /// The buffers the pass reads and writes through, taken before the output is
 /// created so that a shortage touches no file.
 struct RunBuffers {
@@ -116,7 +134,7 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, Console& console, Edges& edges) {
+int run(const std::vector<std::string>& args, Console& console, Edges& edges, std::size_t chunk_bytes) {
   if (args.size() < 3) {
     print_usage(console);
     console.flush();
@@ -176,7 +194,10 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges) {
   set_break_mode(BreakMode::kAbort);
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
-  ListingIo io{buffers->reader, output, progress, list, edges};
+  Parallelism parallelism;
+  parallelism.threads = body_threads(stats.old_size);
+  if (chunk_bytes > 0) parallelism.chunk_bytes = chunk_bytes;
+  ListingIo io{buffers->reader, output, progress, list, edges, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
   if (result != PassResult::kEnd) return abort_for(result, console, saved, input_name, edges);
 

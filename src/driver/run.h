@@ -1,6 +1,7 @@
 #ifndef VORK_DRIVER_RUN_H_
 #define VORK_DRIVER_RUN_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace vork {
 
 /// One whole run of the program over `args` (argument 0 being the program):
 /// validation, set-up, the pass over the listing and the report, reaching the
-/// system through `edges`. Returns the exit status.
-int run(const std::vector<std::string>& args, Console& console, Edges& edges);
+/// system through `edges`. `chunk_bytes` sets the size the parallel pass cuts
+/// its chunks at (0: its own). Returns the exit status.
+int run(const std::vector<std::string>& args, Console& console, Edges& edges, std::size_t chunk_bytes = 0);
 
 }  // namespace vork
 

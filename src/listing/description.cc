@@ -16,7 +16,7 @@ std::string_view cut_description(std::string_view line) {
   return line.substr(begin, end - begin);
 }
 
-bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, DizList& list) {
+bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, const DizList& list) {
   // A dropped entry writes nothing, and every step before this test only
   // changes the text, so the pipeline can stop here before it starts.
   if (state.skipping) return false;
@@ -33,14 +33,14 @@ bool prepare_description(std::string_view line, ProcessState& state, const RunOp
     if (options.ansi && (found & kLeadInEsc)) strip_ansi(text);
   }
   if (!content_test(text, options.ratio)) return false;
-  if (find_description(list, options.case_sensitive, text)) return false;
+  if (find_description(list, options.case_sensitive, text, state.key)) return false;
   if (options.zipzap) strip_zipzap(text);
   if (options.graphics) squeeze_graphics(text);
   if (options.high_ascii) strip_high_ascii(text);
   return !text.empty();
 }
 
-void write_description_line(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats) {
+void write_description_line(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
   if (!state.awaiting_description) out.write(kContinuationPrefix);
   out.write(trimmed_view(text));
   out.write("\r\n");

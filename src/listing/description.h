@@ -6,7 +6,7 @@
 
 #include "listing/run_options.h"
 #include "listing/process_state.h"
-#include "platform/output_file.h"
+#include "platform/output_buffer.h"
 
 namespace vork {
 
@@ -21,11 +21,11 @@ std::string_view cut_description(std::string_view line);
 /// strippers the switches select, the content test, the skipping of a
 /// dropped entry, the STRIPDIZ lookup, the content filters, the empty test.
 /// True when text survives; it is left in `state.description`.
-bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, DizList& list);
+bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, const DizList& list);
 
 /// Plain output of one surviving text: on the entry's own line when it is
 /// the entry's first, else on a continuation line; trimmed; ended by CR LF.
-void write_description_line(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats);
+void write_description_line(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats);
 
 }  // namespace vork
 

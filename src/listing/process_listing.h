@@ -1,6 +1,7 @@
 #ifndef VORK_LISTING_PROCESS_LISTING_H_
 #define VORK_LISTING_PROCESS_LISTING_H_
 
+#include "listing/parallelism.h"
 #include "listing/pass_result.h"
 #include "listing/progress.h"
 #include "listing/run_options.h"
@@ -17,13 +18,16 @@ struct ListingIo {
   LineReader& input;
   OutputFile& output;
   Progress& progress;
-  DizList& list;
+  const DizList& list;
   Edges& edges;  ///< the allocation hook of the word-wrap buffers
+  Parallelism parallelism;
 };
 
 /// The header pass, then the body pass over every line, until the input is
-/// exhausted (kEnd) or the run cannot go on. Throws std::bad_alloc when its
-/// description buffer cannot be taken.
+/// exhausted (kEnd) or the run cannot go on. With more than one thread the
+/// body is cleaned in chunks on all of them and written in input order: the
+/// same bytes and counters as the single pass. Throws std::bad_alloc when
+/// its own buffers cannot be taken.
 PassResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats);
 
 }  // namespace vork

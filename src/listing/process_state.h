@@ -30,6 +30,8 @@ struct ProcessState {
   std::string wrap_work;
   /// Word wrap: the colour-free copy of a word being measured.
   std::string measure;
+  /// The STRIPDIZ lookup's key, built from the description.
+  std::string key;
 };
 
 }  // namespace vork

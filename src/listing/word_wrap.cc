@@ -39,7 +39,7 @@ std::string_view first_word(std::string_view text, std::size_t& skipped) {
 
 }  // namespace
 
-PassResult accumulate_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats) {
+PassResult accumulate_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
   if (!state.awaiting_description && !state.wrap_pending) {
     // No entry has begun yet: there is no entry line to wrap onto.
     write_description_line(text, state, out, stats);
@@ -61,7 +61,7 @@ PassResult accumulate_description(std::string_view text, ProcessState& state, Ou
   return PassResult::kGoOn;
 }
 
-PassResult flush_description(ProcessState& state, OutputFile& out, RunStats& stats) {
+PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& stats) {
   if (!state.wrap_pending) return PassResult::kGoOn;
   const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
   if (result != PassResult::kGoOn) return result;
@@ -72,7 +72,7 @@ PassResult flush_description(ProcessState& state, OutputFile& out, RunStats& sta
   return PassResult::kGoOn;
 }
 
-PassResult wrap_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats) {
+PassResult wrap_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
   if (!state.memory.grants(Allocation::kWrapCopy)) return PassResult::kNoCopyMemory;
   try {
     state.wrap_work.assign(text);

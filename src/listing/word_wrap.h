@@ -7,7 +7,7 @@
 #include "listing/pass_result.h"
 #include "listing/process_state.h"
 #include "listing/run_options.h"
-#include "platform/output_file.h"
+#include "platform/output_buffer.h"
 
 namespace vork {
 
@@ -18,15 +18,15 @@ inline constexpr std::size_t kWrapWidth = 45;
 /// entry's wrap buffer. Text that comes before any entry is written at once,
 /// as plain output writes it.
 /// kNoBufferMemory when the buffer cannot take the text.
-PassResult accumulate_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats);
+PassResult accumulate_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats);
 
 /// Writes the pending wrap buffer re-flowed, then its line end.
-PassResult flush_description(ProcessState& state, OutputFile& out, RunStats& stats);
+PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& stats);
 
 /// Writes `text` re-flowed into lines of at most 45 colour-free columns,
 /// starting at the current output position and leaving the last line open.
 /// kNoCopyMemory when the working copy cannot be made.
-PassResult wrap_description(std::string_view text, ProcessState& state, OutputFile& out, RunStats& stats);
+PassResult wrap_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats);
 
 }  // namespace vork
 

@@ -1,8 +1,5 @@
 #include "listing/word_wrap.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
@@ -15,22 +12,15 @@ namespace {
 /// A word of `width` letters.
 std::string w(std::size_t width, char letter = 'a') { return std::string(width, letter); }
 
-/// What wrap_description writes for `text`, read back from a memory file;
-/// every line end it writes is counted once in `lines_written`.
+/// What wrap_description writes for `text`; every line end it writes is
+/// counted once in `lines_written`.
 std::string wrapped(const std::string& text) {
-  int fd = ::memfd_create("wrap", MFD_CLOEXEC);
-  EXPECT_GE(fd, 0);
-  int reader = ::dup(fd);
-  OutputFile out{FileDescriptor(fd)};
+  MemoryOutput out;
   Edges system;
   ProcessState state(system);
   RunStats stats;
   EXPECT_EQ(wrap_description(text, state, out, stats), PassResult::kGoOn);
-  EXPECT_TRUE(out.close());
-  std::string written(4096, '\0');
-  ssize_t n = ::pread(reader, written.data(), written.size(), 0);
-  ::close(reader);
-  written.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  const std::string written(out.bytes());
   std::int64_t line_ends = 0;
   for (std::size_t at = written.find("\r\n"); at != std::string::npos; at = written.find("\r\n", at + 1)) ++line_ends;
   EXPECT_EQ(stats.lines_written, line_ends) << text;

@@ -3,21 +3,26 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace vork {
 
 namespace {
 
 // The only process-wide state: what the signal handler reads and writes.
-volatile sig_atomic_t g_mode = static_cast<sig_atomic_t>(BreakMode::kRestoreAndDie);
-volatile sig_atomic_t g_requested = 0;
+// Atomics rather than volatile: the pass's worker threads read the flag too.
+std::atomic<int> g_mode{static_cast<int>(BreakMode::kRestoreAndDie)};
+std::atomic<bool> g_requested{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "a signal handler may only touch lock-free atomics");
 const char* g_restore = nullptr;
 size_t g_restore_length = 0;
 
 /// Async-signal-safe: only flags, write(2), signal(2) and raise(3).
 extern "C" void on_break_signal(int sig) {
-  switch (static_cast<BreakMode>(g_mode)) {
+  switch (static_cast<BreakMode>(g_mode.load(std::memory_order_relaxed))) {
     case BreakMode::kAbort:
-      g_requested = 1;
+      g_requested.store(true, std::memory_order_relaxed);
       return;
     case BreakMode::kHoldOff:
       return;
@@ -37,7 +42,7 @@ extern "C" void on_break_signal(int sig) {
 void install_break_handler(BreakMode mode, std::string_view restore) {
   g_restore = restore.data();
   g_restore_length = restore.size();
-  g_mode = static_cast<sig_atomic_t>(mode);
+  g_mode.store(static_cast<int>(mode), std::memory_order_relaxed);
   struct sigaction action = {};
   action.sa_handler = on_break_signal;
   sigemptyset(&action.sa_mask);
@@ -45,8 +50,8 @@ void install_break_handler(BreakMode mode, std::string_view restore) {
   ::sigaction(SIGINT, &action, nullptr);
 }
 
-void set_break_mode(BreakMode mode) { g_mode = static_cast<sig_atomic_t>(mode); }
+void set_break_mode(BreakMode mode) { g_mode.store(static_cast<int>(mode), std::memory_order_relaxed); }
 
-bool break_requested() { return g_requested != 0; }
+bool break_requested() { return g_requested.load(std::memory_order_relaxed); }
 
 }  // namespace vork

@@ -14,6 +14,14 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 }  // namespace
 
+std::size_t LineReader::first_line_length(std::string_view bytes) {
+  const std::size_t window = bytes.size() < kMaxLine ? bytes.size() : kMaxLine;
+  if (const void* lf = std::memchr(bytes.data(), '\n', window)) {
+    return static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+  }
+  return window;
+}
+
 LineReader::LineReader(int fd, Edges& edges, Stream stream)
     : fd_(fd), edges_(edges), stream_(stream), buffer_(new char[kBufferSize]) {}
 
@@ -23,10 +31,19 @@ LineReader::Result LineReader::refill() {
     end_ -= begin_;
     begin_ = 0;
   }
+  std::size_t got = 0;
+  const Result r = read_into(buffer_.get() + end_, kBufferSize - end_, got);
+  end_ += got;
+  return r;
+}
+
+LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size_t& got) {
+  got = 0;
+  if (at_end_) return Result::kEnd;
   for (;;) {
-    const long n = edges_.read(stream_, fd_, buffer_.get() + end_, kBufferSize - end_);
+    const long n = edges_.read(stream_, fd_, data, size);
     if (n > 0) {
-      end_ += static_cast<std::size_t>(n);
+      got = static_cast<std::size_t>(n);
       return Result::kLine;
     }
     if (n == 0) {
@@ -36,6 +53,12 @@ LineReader::Result LineReader::refill() {
     if (errno != EINTR) return Result::kError;
     if (break_requested()) return Result::kInterrupted;
   }
+}
+
+std::string_view LineReader::take_buffered() {
+  const std::string_view bytes(buffer_.get() + begin_, end_ - begin_);
+  begin_ = end_;
+  return bytes;
 }
 
 LineReader::Line LineReader::read_line() {

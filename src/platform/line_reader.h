@@ -28,6 +28,10 @@ class LineReader {
     std::string_view text;
   };
 
+  /// The length of the first line of `bytes`, which hold whole lines as a
+  /// reader handed them out: up to its line feed, at most kMaxLine.
+  static std::size_t first_line_length(std::string_view bytes);
+
   /// Reads `stream` from `fd` through `edges`; `fd` stays owned by the
   /// caller. Takes its buffer at once: throws std::bad_alloc.
   LineReader(int fd, Edges& edges, Stream stream);
@@ -37,6 +41,14 @@ class LineReader {
   /// exactly the DOS end-of-file byte 0x1A, which counts as the end.
   /// kInterrupted: the break key was pressed while the read was blocked.
   Line read_line();
+
+  /// Hands out every byte read but not yet handed out as lines, at once.
+  std::string_view take_buffered();
+
+  /// Reads up to `size` more bytes of the file straight into `data`, past
+  /// what the reader holds: kLine with their count in `got`, kEnd at the end
+  /// of the file, or why not.
+  Result read_into(char* data, std::size_t size, std::size_t& got);
 
  private:
   /// Reads more bytes behind those not yet handed out.

@@ -1,11 +1,16 @@
 #include "platform/output_file.h"
 
+#include <cstring>
+
 #include "platform/break_key.h"
 #include "platform/write_all.h"
 
 namespace vork {
 
-OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {}
+OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {
+  data_ = buffer_.get();
+  capacity_ = kBufferSize;
+}
 
 void OutputFile::open(FileDescriptor fd) {
   fd_ = std::move(fd);
@@ -22,18 +27,18 @@ bool OutputFile::write_through(const char* data, std::size_t size) {
   return !failed_;
 }
 
-void OutputFile::write_slow(std::string_view bytes) {
+void OutputFile::overflow(std::string_view bytes) {
   if (!flush()) return;
   if (bytes.size() >= kBufferSize) {
     write_through(bytes.data(), bytes.size());
     return;
   }
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  std::memcpy(data_, bytes.data(), bytes.size());
   used_ = bytes.size();
 }
 
 bool OutputFile::flush() {
-  if (used_ > 0) write_through(buffer_.get(), used_);
+  if (used_ > 0) write_through(data_, used_);
   used_ = 0;
   return !failed_;
 }

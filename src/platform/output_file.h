@@ -2,17 +2,17 @@
 #define VORK_PLATFORM_OUTPUT_FILE_H_
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/output_buffer.h"
 
 namespace vork {
 
 /// The output listing: writes go through one large buffer, and the first
 /// failure of write(2) or close(2) is remembered rather than lost.
-class OutputFile {
+class OutputFile final : public OutputBuffer {
  public:
   /// Takes the buffer, with no file yet: a run allocates it before it
   /// creates its output. Throws std::bad_alloc.
@@ -25,17 +25,6 @@ class OutputFile {
   /// whether it is a regular file.
   void open(FileDescriptor fd);
 
-  /// Appends `bytes` to the buffer, writing it out when it is full.
-  void write(std::string_view bytes) {
-    if (bytes.empty()) return;  // memcpy may not be handed the null data of an empty view
-    if (bytes.size() <= kBufferSize - used_) {
-      std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-      used_ += bytes.size();
-    } else {
-      write_slow(bytes);
-    }
-  }
-
   /// Writes out what is buffered; false once anything failed.
   bool flush();
 
@@ -45,9 +34,6 @@ class OutputFile {
   /// Closes without writing out the buffer (the file is to be deleted).
   void discard();
 
-  /// True once a write or the close failed, or the break key cut a write short.
-  bool failed() const { return failed_; }
-
   /// True when the file given to open() was a regular file: the one kind of
   /// output a failed run deletes. Stays so after the file is closed.
   bool is_regular() const { return regular_; }
@@ -55,14 +41,14 @@ class OutputFile {
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
 
-  void write_slow(std::string_view bytes);
+  /// Writes out the buffer, then takes `bytes`: into the buffer when they
+  /// fit there, else straight to the file.
+  void overflow(std::string_view bytes) override;
   /// Writes out `size` bytes unbuffered; false once anything failed.
   bool write_through(const char* data, std::size_t size);
 
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
-  std::size_t used_ = 0;
-  bool failed_ = false;
   bool regular_ = false;
 };
 

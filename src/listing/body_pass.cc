@@ -1,0 +1,46 @@
+#include "listing/body_pass.h"
+
+#include "listing/description.h"
+#include "listing/listing_layout.h"
+#include "listing/word_wrap.h"
+#include "platform/line_reader.h"
+
+namespace vork {
+
+BodyPass::BodyPass(const RunOptions& options, const DizList& list, Edges& memory)
+    : options_(options), list_(list), state_(memory) {
+  state_.description.reserve(LineReader::kMaxLine);
+  state_.key.reserve(LineReader::kMaxLine);
+}
+
+PassResult BodyPass::complete_entry(OutputBuffer& out, RunStats& stats) {
+  if (state_.awaiting_description && !state_.skipping) {
+    out.write(kNoDescription);
+    ++stats.lines_written;
+  }
+  state_.awaiting_description = false;
+  state_.skipping = false;
+  return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
+}
+
+PassResult BodyPass::take_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
+  if (is_entry_line(line)) {
+    if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
+    state_.skipping = options_.nuked && is_nuked_entry(line);
+    if (!state_.skipping) {
+      out.write(entry_prefix(line));
+      ++stats.files_kept;
+    }
+    state_.awaiting_description = true;
+  }
+  if (!prepare_description(line, state_, options_, list_)) return PassResult::kGoOn;
+  if (options_.wordwrap) return accumulate_description(state_.description, state_, out, stats);
+  write_description_line(state_.description, state_, out, stats);
+  return PassResult::kGoOn;
+}
+
+PassResult BodyPass::finish_input(OutputBuffer& out, RunStats& stats) {
+  return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
+}
+
+}  // namespace vork

@@ -1,0 +1,47 @@
+#ifndef VORK_LISTING_PASS_STEPS_H_
+#define VORK_LISTING_PASS_STEPS_H_
+
+#include <string_view>
+
+#include "listing/pass_result.h"
+#include "listing/run_options.h"
+#include "platform/break_key.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
+
+namespace vork {
+
+/// One read of the pass: the line when `result` is kGoOn; kEnd once the
+/// input is exhausted.
+struct NextLine {
+  PassResult result;
+  std::string_view text;
+};
+
+/// Reads the next line, counting the attempt in `lines_read`.
+inline NextLine next_line(LineReader& input, RunStats& stats) {
+  const LineReader::Line read = input.read_line();
+  ++stats.lines_read;
+  switch (read.result) {
+    case LineReader::Result::kLine:
+      return {PassResult::kGoOn, read.text};
+    case LineReader::Result::kEnd:
+      return {PassResult::kEnd, {}};
+    case LineReader::Result::kError:
+      return {PassResult::kReadError, {}};
+    case LineReader::Result::kInterrupted:
+      return {PassResult::kBreak, {}};
+  }
+  return {PassResult::kReadError, {}};
+}
+
+/// What stops the run between two lines: the break key or a failed write.
+inline PassResult interruption(const OutputFile& output) {
+  if (break_requested()) return PassResult::kBreak;
+  if (output.failed()) return PassResult::kWriteError;
+  return PassResult::kGoOn;
+}
+
+}  // namespace vork
+
+#endif  // VORK_LISTING_PASS_STEPS_H_

@@ -1,0 +1,65 @@
+#ifndef VORK_PLATFORM_OUTPUT_BUFFER_H_
+#define VORK_PLATFORM_OUTPUT_BUFFER_H_
+
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+namespace vork {
+
+/// Where the body pass writes: bytes appended to a buffer in memory, handed
+/// on when it is full. The output file and a chunk of the parallel pass are
+/// the two kinds; a write that fits costs a copy and no call.
+class OutputBuffer {
+ public:
+  virtual ~OutputBuffer() = default;
+
+  /// Appends `bytes`.
+  void write(std::string_view bytes) {
+    if (bytes.empty()) return;  // memcpy may not be handed the null data of an empty view
+    if (bytes.size() <= capacity_ - used_) {
+      std::memcpy(data_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      overflow(bytes);
+    }
+  }
+
+  /// True once writing failed for good: a write or close of the file, or the
+  /// break key cutting a write short.
+  bool failed() const { return failed_; }
+
+ protected:
+  /// Takes `bytes`, which do not fit in the room left.
+  virtual void overflow(std::string_view bytes) = 0;
+
+  char* data_ = nullptr;
+  std::size_t used_ = 0;
+  std::size_t capacity_ = 0;
+  bool failed_ = false;
+};
+
+/// A chunk's output, held in memory until it is written in its turn. It
+/// grows as needed and keeps its room for the next chunk.
+class MemoryOutput final : public OutputBuffer {
+ public:
+  /// The bytes written so far.
+  std::string_view bytes() const { return {data_, used_}; }
+
+  /// Forgets the bytes, keeping the room.
+  void clear() { used_ = 0; }
+
+  /// Makes room for `size` bytes in all. Throws std::bad_alloc.
+  void reserve(std::size_t size);
+
+ private:
+  /// Grows the buffer to take `bytes`. Throws std::bad_alloc.
+  void overflow(std::string_view bytes) override;
+
+  std::unique_ptr<char[]> storage_;
+};
+
+}  // namespace vork
+
+#endif  // VORK_PLATFORM_OUTPUT_BUFFER_H_
