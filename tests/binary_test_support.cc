@@ -105,6 +105,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+bool parallel_pass_forced() {
+  const char* value = std::getenv("VORK_THREADS");
+  return value != nullptr && std::atoi(value) > 1;
+}
+
 RunResult run_vork(const std::vector<std::string>& args, const std::string& cwd) {
   return run_program(VORK_BINARY, args, cwd);
 }

@@ -22,6 +22,10 @@ inline constexpr bool kSanitized = false;
 inline constexpr bool kSanitized = false;
 #endif
 
+/// True when the runs of this test process use the parallel pass: VORK_THREADS
+/// asks for more than one thread.
+bool parallel_pass_forced();
+
 /// A fresh folder for one test's files, removed with everything in it.
 class ScratchDir {
  public:

@@ -403,7 +403,10 @@ TEST(HostileInput, ExecutableAsList) {
   std::string expected;
   int dropped = 0;
   for (std::size_t i = 0; i < descriptions.size(); ++i) {
-    const std::string line = crlf(entry("F" + std::to_string(i) + ".ZIP", "100", descriptions[i]));
+    std::string name = "F";  // appended, not concatenated: g++ 12 at -O3 falsely flags the latter (-Wrestrict)
+    name += std::to_string(i);
+    name += ".ZIP";
+    const std::string line = crlf(entry(name, "100", descriptions[i]));
     input += line;
     const bool gone =
         fuzz::ref_unwanted(entries, descriptions[i], false) || !fuzz::ref_content_test(descriptions[i], 9);

@@ -70,7 +70,8 @@ TEST(Terminal, HidesTheCursorRedrawsThePercentageAndCompletes) {
     covered += 12;
   }
   EXPECT_EQ(covered, redraws.size());
-  EXPECT_GT(count, 100);
+  // The parallel pass redraws as chunks are written, so less often.
+  EXPECT_GT(count, parallel_pass_forced() ? 1 : 100);
   EXPECT_LE(count, 10000);
   EXPECT_GE(last, "90.00");  // each body line counts one byte less, so it stops short of 100
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
+#include "platform/edges.h"
+#include "platform/file.h"
 
 namespace vork {
 namespace {

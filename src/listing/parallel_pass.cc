@@ -355,10 +355,13 @@ class ParallelPass {
   /// The pass this thread cleans with itself.
   BodyPass& own_pass() { return pipeline_.own_pass(); }
 
-  /// Reads into `chunk` until it holds a chunk's worth of bytes more than it
-  /// did, or the input ends (`at_end`).
+  /// Reads into `chunk` until it holds a chunk's worth of bytes, or more
+  /// than it did when it held that already, or the input ends (`at_end`).
   PassResult fill(Chunk& chunk, bool& at_end) {
-    const std::size_t target = chunk.input.size() < chunk_bytes_ ? chunk_bytes_ : chunk.input.size() + chunk_bytes_;
+    // A chunk without an entry line to cut before grows by half at least, so
+    // that looking for one again costs little however small the chunks.
+    const std::size_t size = chunk.input.size();
+    const std::size_t target = size < chunk_bytes_ ? chunk_bytes_ : size + std::max(chunk_bytes_, size / 2);
     chunk.input.reserve(target);
     while (chunk.input.size() < target) {
       if (break_requested()) return PassResult::kBreak;

@@ -1,0 +1,188 @@
+// The parallel pass against the single pass, on the real binary: the same
+// input run with one thread and with several threads cutting chunks so
+// small that their ends fall on every kind of line must give the same
+// output, console text and status.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_test_support.h"
+
+namespace vork::test {
+namespace {
+
+/// Sets VORK_THREADS for the runs started while it lives.
+class ThreadsSetting {
+ public:
+  explicit ThreadsSetting(const std::string& threads) {
+    if (const char* old = std::getenv("VORK_THREADS")) saved_ = old;
+    ::setenv("VORK_THREADS", threads.c_str(), 1);
+  }
+  ~ThreadsSetting() {
+    if (saved_.empty()) {
+      ::unsetenv("VORK_THREADS");
+    } else {
+      ::setenv("VORK_THREADS", saved_.c_str(), 1);
+    }
+  }
+  ThreadsSetting(const ThreadsSetting&) = delete;
+  ThreadsSetting& operator=(const ThreadsSetting&) = delete;
+
+ private:
+  std::string saved_;
+};
+
+/// The console text without what differs between two runs of the same
+/// input: the output's name and the elapsed time.
+std::string comparable(const std::string& console) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < console.size()) {
+    std::size_t end = console.find('\n', at);
+    end = end == std::string::npos ? console.size() : end + 1;
+    const std::string line = console.substr(at, end - at);
+    if (line.find("Output File") == std::string::npos && line.find("That took about") == std::string::npos) {
+      kept += line;
+    }
+    at = end;
+  }
+  return kept;
+}
+
+/// What one run left.
+struct Outcome {
+  RunResult run;
+  std::string output;
+  bool output_exists;
+};
+
+/// Runs vork_seam with `faults` on `input` (written to the scratch folder)
+/// with `threads` threads and chunks of `chunk_bytes`.
+Outcome run_once(const ScratchDir& dir, const std::vector<std::string>& faults, const std::vector<std::string>& args,
+                 const std::string& threads, int chunk_bytes) {
+  ThreadsSetting setting(threads);
+  std::vector<std::string> seams = faults;
+  seams.push_back("--chunk-bytes=" + std::to_string(chunk_bytes));
+  std::vector<std::string> all = {dir.path("in.lst"), dir.path("out.lst")};
+  all.insert(all.end(), args.begin(), args.end());
+  Outcome outcome{run_vork_seam(seams, all), read_file(dir.path("out.lst")), file_exists(dir.path("out.lst"))};
+  ::unlink(dir.path("out.lst").c_str());
+  return outcome;
+}
+
+/// Runs `input` with one thread, then with three and with seven threads at
+/// chunk sizes from one byte up, and expects the same of every run.
+void expect_same_runs(const std::string& input, const std::vector<std::string>& args,
+                      const std::vector<std::string>& faults = {}) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), input);
+  write_file(dir.path("stop.txt"), "free\r\nUploaded by\r\n  game over \r\n");
+  std::vector<std::string> with_list = args;
+  for (std::string& a : with_list) {
+    if (a == "STOP") a = dir.path("stop.txt");
+  }
+  const Outcome single = run_once(dir, faults, with_list, "1", 1 << 20);
+  struct Spread {
+    const char* threads;
+    int chunk_bytes;
+  };
+  for (const Spread spread : {Spread{"3", 1}, Spread{"7", 40}, Spread{"3", 333}, Spread{"7", 4096}, Spread{"3", 70000}}) {
+    {
+      SCOPED_TRACE(std::string(spread.threads) + " threads, chunks of " + std::to_string(spread.chunk_bytes) + " bytes");
+      const Outcome chunked = run_once(dir, faults, with_list, spread.threads, spread.chunk_bytes);
+      EXPECT_EQ(chunked.run.status, single.run.status);
+      EXPECT_EQ(chunked.run.signal, 0);
+      EXPECT_EQ(chunked.output_exists, single.output_exists);
+      EXPECT_TRUE(chunked.output == single.output) << "outputs of " << chunked.output.size() << " and "
+                                                    << single.output.size() << " bytes differ";
+      EXPECT_EQ(comparable(chunked.run.output), comparable(single.run.output));
+    }
+  }
+}
+
+/// A listing with every kind of line a chunk can end on: the header's end,
+/// text before the first entry, nuked entries, entries without description,
+/// continuation lines that wrap, colour codes, lines longer than the reader
+/// hands out whole, LF-only and CR LF ends; no line end at the very end.
+std::string every_kind_of_line(unsigned seed) {
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const char* words[] = {"Great", "@X0Fgame", "|0Ffree", "\x1b[1;31mDOOM\x1b[0m", "Uploaded", "by", "\xB0\xB1\xB2",
+                         "---", "shareware", "VGA", "*****", "Files:", "12"};
+  const auto text = [&](std::size_t count) {
+    std::string t;
+    for (std::size_t i = 0; i < count; ++i) t += std::string(words[pick(std::size(words))]) + " ";
+    return t;
+  };
+  std::string listing = "Files of the week\r\nHEADER ART \xC9\xCD\xCD\xBB\r\n";
+  listing += continuation("text before the first entry " + text(6)) + "\r\n";
+  const char* sizes[] = {"123456", "0", "NUKED", "7", "00"};
+  for (int i = 0; i < 400; ++i) {
+    const std::string end = pick(4) == 0 ? "\n" : "\r\n";
+    switch (pick(9)) {
+      case 0:  // an entry with no description at all
+        listing += entry("E" + std::to_string(i) + ".ZIP", sizes[pick(5)], "") + end;
+        break;
+      case 1:  // a line longer than the reader hands out whole
+        listing += continuation(std::string(65536 + pick(300), pick(2) ? 'x' : ' ') + text(2)) + end;
+        break;
+      case 2:  // an entry line shorter than its prefix
+        listing += "SHORT.ZIP" + end;
+        break;
+      default:
+        listing += entry("F" + std::to_string(i) + ".ZIP", sizes[pick(5)], text(pick(12))) + end;
+        for (std::size_t c = pick(4); c > 0; --c) listing += continuation(text(pick(14))) + end;
+    }
+  }
+  return listing + entry("LAST.ZIP", "1", "");
+}
+
+TEST(ParallelPass, SameRunsWithEverySwitch) {
+  const std::vector<std::vector<std::string>> switch_sets = {
+      {"-q"},
+      {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-q"},
+      {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w", "-q"},
+      {"-n", "-w", "-u", "-q", "-3", "STOP"},
+      {"-a", "-z", "-q", "-0", "STOP"},
+  };
+  for (unsigned seed = 1; seed <= 2; ++seed) {
+    const std::string input = every_kind_of_line(seed);
+    for (const auto& switches : switch_sets) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", " + std::to_string(switches.size()) + " switches");
+      expect_same_runs(input, switches);
+    }
+  }
+}
+
+TEST(ParallelPass, SameRunsOnTheExamplesAndAtTheEdgesOfTheInput) {
+  const std::string sample = read_file(std::string(VORK_SOURCE_DIR) + "/examples/sample.lst");
+  ASSERT_FALSE(sample.empty());
+  const std::string cases[] = {
+      sample,
+      sample + "\x1a",                                  // a final end-of-file byte
+      "only a header\r\n",                              // no body at all
+      entry("A.ZIP", "1", "x") + std::string(200'000, 'y'),  // no line feed after the first line
+      entry("A.ZIP", "1", "x") + "\r\n" + std::string(300'000, ' '),  // one long run of blanks
+  };
+  for (const std::string& input : cases) {
+    expect_same_runs(input, {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-q"});
+    expect_same_runs(input, {"-w", "-n", "-q"});
+  }
+}
+
+TEST(ParallelPass, SameStatusWhenTheRunFails) {
+  const std::string input = every_kind_of_line(3);
+  // A failing read, and each of the two word-wrap memory failures: the same
+  // status and message, and the output deleted, whatever the threads.
+  expect_same_runs(input, {"-q"}, {"--fail-input-read-after=300000"});
+  expect_same_runs(input, {"-w", "-q"}, {"--fail-wrap-buffer"});
+  expect_same_runs(input, {"-w", "-q"}, {"--fail-wrap-copy"});
+}
+
+}  // namespace
+}  // namespace vork::test
