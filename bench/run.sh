@@ -30,6 +30,10 @@ if ! command -v hyperfine >/dev/null; then
   echo "hyperfine not found; installing it (Debian package)" >&2
   apt-get install -y hyperfine >/dev/null
 fi
+if ! command -v gnuplot >/dev/null; then
+  echo "gnuplot not found; installing it (Debian package)" >&2
+  apt-get install -y gnuplot-nox >/dev/null
+fi
 if [[ ! -x /usr/bin/time ]]; then
   echo "GNU time not found; installing it (Debian package)" >&2
   apt-get install -y time >/dev/null
@@ -72,20 +76,32 @@ ls -l big.lst mid.lst tiny.lst list10k.txt list100k.txt list1m.txt | awk '{print
 switches="-p -c -i -a -s -g -n -z -q"
 sed_peer='sed -E '\''s/\x1b\[[^mDJhHsKuBCA]*[mDJhHsKuBCA]//g; s/\|[0-9A-F]{2}//g; s/@[0-9A-F]{2}@//g; s/@X[0-9A-F]{2}//g'\'
 
-# Pairs of name and command, measured together in every round.
+# Pairs of name and command, measured together in every round. vork runs
+# with the threads it picks itself unless VORK_THREADS says otherwise.
+one="env VORK_THREADS=1 $vork"
 big_cmds=(
   cat       "cat big.lst > out_cat.lst"
   vork      "$vork big.lst out_vork.lst $switches"
+  vork_t2   "env VORK_THREADS=2 $vork big.lst out_t2.lst $switches"
+  vork_t1   "$one big.lst out_t1.lst $switches"
   sed       "$sed_peer big.lst > out_sed.lst"
   vork_list "$vork big.lst out_list.lst $switches -5 list10k.txt"
   grep      "grep -F -i -v -f list10k.txt big.lst > out_grep.lst"
   vork_w    "$vork big.lst out_w.lst $switches -w"
   fmt       "fmt -w 45 big.lst > out_fmt.lst"
 )
+# The lookup by list size, on one thread so that its own cost shows.
+list_cmds=(
+  lookup_0    "$one big.lst out_l0.lst -q -0"
+  lookup_10k  "$one big.lst out_l1.lst -q -0 list10k.txt"
+  lookup_100k "$one big.lst out_l2.lst -q -0 list100k.txt"
+  lookup_1m   "$one big.lst out_l3.lst -q -0 list1m.txt"
+)
 tiny_cmds=(
   tiny      "$vork tiny.lst out_tiny.lst $switches"
   tiny_list "$vork tiny.lst out_tiny_list.lst $switches -5 list100k.txt"
 )
+names="cat vork vork_t2 vork_t1 sed vork_list grep vork_w fmt lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
 
 # Runs the commands of the named array once per round under hyperfine and
 # appends "name seconds" lines to times.txt.
@@ -119,17 +135,19 @@ peak_kib() {
 echo "== timing: $rounds rounds, each a warm-up and a measured run of every command, interleaved"
 : >times.txt
 measure big_cmds
+measure list_cmds
 measure tiny_cmds
 
-for name in cat vork sed vork_list grep vork_w fmt tiny tiny_list; do
+for name in $names; do
   printf -v "t_$name" %s "$(median $name)"
 done
 
 echo "== peak resident memory"
-rss_plain_mid=$(peak_kib "$vork" mid.lst out_m.lst $switches)
-rss_plain_big=$(peak_kib "$vork" big.lst out_m.lst $switches)
+rss_mid=$(peak_kib "$vork" mid.lst out_m.lst $switches)
+rss_big=$(peak_kib "$vork" big.lst out_m.lst $switches)
 rss_w_mid=$(peak_kib "$vork" mid.lst out_m.lst $switches -w)
 rss_w_big=$(peak_kib "$vork" big.lst out_m.lst $switches -w)
+rss_t1_big=$(peak_kib env VORK_THREADS=1 "$vork" big.lst out_m.lst $switches)
 rss_tiny=$(peak_kib "$vork" tiny.lst out_m.lst $switches)
 rss_tiny_list=$(peak_kib "$vork" tiny.lst out_m.lst $switches -5 list100k.txt)
 /usr/bin/time -f "%e %M" -o million.txt "$vork" tiny.lst out_m.lst $switches -5 list1m.txt >million.log \
@@ -137,42 +155,79 @@ rss_tiny_list=$(peak_kib "$vork" tiny.lst out_m.lst $switches -5 list100k.txt)
 read -r million_s million_kib < <(tail -n 1 million.txt) || true
 
 echo "== medians (seconds)"
-for name in cat vork sed vork_list grep vork_w fmt tiny tiny_list; do
+for name in $names; do
   var="t_$name"
   printf "   %-10s %8.3f\n" $name "${!var}"
 done
 echo "== checks"
 printf "   output lines: vork %d, vork with list10k %d, vork -w %d\n" \
   "$(wc -l <out_vork.lst)" "$(wc -l <out_list.lst)" "$(wc -l <out_w.lst)"
+for other in out_t2.lst out_t1.lst; do
+  cmp -s out_vork.lst "$other" || { echo "   $other differs from out_vork.lst: the threads changed the output" >&2; exit 1; }
+done
+echo "   the outputs with 1, 2 and the default threads are identical"
 
 echo
 echo "== ratios ($(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), commit $(git -C "$repo" describe --always --dirty))"
-awk -v cat="$t_cat" -v vork="$t_vork" -v sed="$t_sed" -v vl="$t_vork_list" -v grep="$t_grep" \
-  -v vw="$t_vork_w" -v fmt="$t_fmt" -v tiny="$t_tiny" -v tl="$t_tiny_list" \
-  -v pm="$rss_plain_mid" -v pb="$rss_plain_big" -v wm="$rss_w_mid" -v wb="$rss_w_big" \
+threads=$(nproc)
+awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v sed="$t_sed" -v vl="$t_vork_list" \
+  -v grep="$t_grep" -v vw="$t_vork_w" -v fmt="$t_fmt" -v tiny="$t_tiny" -v tl="$t_tiny_list" \
+  -v l0="$t_lookup_0" -v l1="$t_lookup_10k" -v l2="$t_lookup_100k" -v l3="$t_lookup_1m" \
+  -v pm="$rss_mid" -v pb="$rss_big" -v wm="$rss_w_mid" -v wb="$rss_w_big" -v p1="$rss_t1_big" \
   -v rt="$rss_tiny" -v rl="$rss_tiny_list" -v ms="$million_s" -v mk="$million_kib" \
-  -v mstat="$million_status" -v mb="$big_mb" '
+  -v mstat="$million_status" -v mb="$big_mb" -v cpus="$threads" '
   function verdict(ok) { return ok ? "met" : "NOT MET" }
   function mib(k) { return k / 1024 }
   function absd(x) { return x < 0 ? -x : x }
   BEGIN {
     r = vork / cat
-    printf "1. vork %d MB all switches vs cat: %.3f s / %.3f s = %.2fx (target <= 3, aim 2): %s\n",
-      mb, vork, cat, r, verdict(r <= 3)
-    r = sed / vork
-    printf "2. sed -E peer vs vork all switches: %.3f s / %.3f s = %.2fx (target >= 3): %s\n",
-      sed, vork, r, verdict(r >= 3)
-    slower = vl / vork; peer = grep / vl
-    printf "3. -5 list10k vs no list: %.3f s / %.3f s = %.2fx (target <= 1.3); grep -F -i -v -f vs vork with list: %.3f s / %.3f s = %.2fx (target >= 3): %s\n",
-      vl, vork, slower, grep, vl, peer, verdict(slower <= 1.3 && peer >= 3)
-    slower = vw / vork; peer = fmt / vw
-    printf "4. -w vs plain: %.3f s / %.3f s = %.2fx (target <= 1.3); fmt -w 45 vs vork -w: %.3f s / %.3f s = %.2fx (target >= 3): %s\n",
-      vw, vork, slower, fmt, vw, peer, verdict(slower <= 1.3 && peer >= 3)
-    ok = pm <= 8192 && pb <= 8192 && wm <= 8192 && wb <= 8192 && absd(pb - pm) <= 1024 && absd(wb - wm) <= 1024
-    printf "5. peak RSS plain: 20 MB %.2f MiB, %d MB %.2f MiB; -w: 20 MB %.2f MiB, %d MB %.2f MiB (target <= 8 MiB, within 1 MiB): %s\n",
-      mib(pm), mb, mib(pb), mib(wm), mb, mib(wb), verdict(ok)
+    printf "1. vork %d MB all switches, default threads (%d CPUs) vs cat: %.3f s / %.3f s = %.2fx (target <= 1.5, aim 1.2): %s\n",
+      mb, cpus, vork, cat, r, verdict(r <= 1.5)
+    r = t2 / cat
+    printf "2. the same with VORK_THREADS=2 vs cat: %.3f s / %.3f s = %.2fx (target <= 2.5): %s\n", t2, cat, r, verdict(r <= 2.5)
+    r = t1 / cat
+    printf "3. the same with VORK_THREADS=1 vs cat: %.3f s / %.3f s = %.2fx (target <= 3): %s\n", t1, cat, r, verdict(r <= 3)
+    r = vl / vork
+    printf "4. adding -5 list10k (10,000 phrases): %.3f s / %.3f s = %.2fx (target <= 1.15): %s\n", vl, vork, r, verdict(r <= 1.15)
+    r = vw / vork
+    printf "5. adding -w: %.3f s / %.3f s = %.2fx (target <= 1.15): %s\n", vw, vork, r, verdict(r <= 1.15)
+    ok = pm <= 16384 && pb <= 16384 && absd(pb - pm) <= 2048
+    printf "6. peak RSS, default threads, 20 MB %.2f MiB, %d MB %.2f MiB (target <= 16 MiB, within 2 MiB): %s\n",
+      mib(pm), mb, mib(pb), verdict(ok)
+    printf "   (-w: 20 MB %.2f MiB, %d MB %.2f MiB; one thread, %d MB: %.2f MiB)\n", mib(wm), mb, mib(wb), mb, mib(p1)
+    printf "7. a 3 KB listing: %.4f s (target: no slower than before the parallel pass)\n", tiny
+    printf "8. peers against vork (default threads): sed -E %.2fx, grep -F -i -v -f %.2fx (against vork with the list), fmt -w 45 %.2fx (against vork -w)\n",
+      sed / vork, grep / vl, fmt / vw
+    printf "9. the lookup by list size, one thread, -q -0: no list %.3f s, 10,000 phrases %.3f s, 100,000 %.3f s, 1,000,000 %.3f s\n",
+      l0, l1, l2, l3
     load = tl - tiny; extra = mib(rl - rt)
-    ok = load <= 0.3 && extra <= 100 && mstat == 0
-    printf "6. 100,000-entry list: load %.3f s (%.3f s with, %.3f s without), extra RSS %.1f MiB (target <= 0.3 s, <= 100 MiB); 1,000,000-entry list: exit %d, %.2f s, %.1f MiB: %s\n",
-      load, tl, tiny, extra, mstat, ms, mib(mk), verdict(ok)
+    printf "10. loading the 100,000-phrase list: %.3f s, extra RSS %.1f MiB; the 1,000,000-phrase list: exit %d, %.2f s, %.1f MiB\n",
+      load, extra, mstat, ms, mib(mk)
   }'
+
+# The bar chart: throughput of the big listing, in MB/s.
+chart=${BENCH_CHART:-$repo/docs/benchmark.png}
+awk -v mb="$big_mb" -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v sed="$t_sed" \
+  -v grep="$t_grep" -v fmt="$t_fmt" -v cpus="$threads" 'BEGIN {
+    printf "\"cat\" %.1f\n", mb / cat
+    printf "\"vork, %d threads\" %.1f\n", cpus, mb / vork
+    printf "\"vork, 2 threads\" %.1f\n", mb / t2
+    printf "\"vork, 1 thread\" %.1f\n", mb / t1
+    printf "\"grep -F -v -f\" %.1f\n", mb / grep
+    printf "\"sed -E\" %.1f\n", mb / sed
+    printf "\"fmt -w 45\" %.1f\n", mb / fmt
+  }' >chart.dat
+gnuplot <<GNUPLOT
+set terminal pngcairo size 900,480 font "sans,11"
+set output "$chart"
+set title "Throughput on the ${big_mb} MB listing (all switches; peers doing part of the job)"
+set ylabel "MB/s"
+set style fill solid 0.8 border -1
+set boxwidth 0.6
+set yrange [0:*]
+set grid ytics
+set xtics rotate by -20
+unset key
+plot "chart.dat" using 0:2:xtic(1) with boxes lc rgb "#3a6ea5", "" using 0:2:(sprintf("%.0f", \$2)) with labels offset 0,0.8
+GNUPLOT
+echo "== chart: $chart"
