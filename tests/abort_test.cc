@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -71,13 +72,17 @@ std::string upper(std::string text) {
 /// 1 write) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
 bool wait_for_syscall(pid_t pid, int number, int fd, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::string path = "/proc/" + std::to_string(pid) + "/syscall";
+  // Any of its threads: with several, the file is read by one and written by another.
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
   while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream in(path);
-    long nr = -1;
-    std::string first_arg;
-    if (in >> nr >> first_arg && nr == number) {
-      if (fd < 0 || std::stol(first_arg, nullptr, 16) == fd) return true;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream in(task.path() / "syscall");
+      long nr = -1;
+      std::string first_arg;
+      if (in >> nr >> first_arg && nr == number) {
+        if (fd < 0 || std::stol(first_arg, nullptr, 16) == fd) return true;
+      }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }

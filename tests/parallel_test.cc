@@ -91,7 +91,7 @@ void expect_same_runs(const std::string& input, const std::vector<std::string>& 
     const char* threads;
     int chunk_bytes;
   };
-  for (const Spread spread : {Spread{"3", 1}, Spread{"7", 40}, Spread{"3", 333}, Spread{"7", 4096}, Spread{"3", 70000}}) {
+  for (const Spread spread : {Spread{"3", 1}, Spread{"7", 40}, Spread{"2", 333}, Spread{"7", 4096}, Spread{"3", 70000}}) {
     {
       SCOPED_TRACE(std::string(spread.threads) + " threads, chunks of " + std::to_string(spread.chunk_bytes) + " bytes");
       const Outcome chunked = run_once(dir, faults, with_list, spread.threads, spread.chunk_bytes);

@@ -142,8 +142,6 @@ PassResult clean_lines(std::string_view bytes, bool first, BodyPass& pass, Outpu
 
 /// Cleans one chunk with `pass`, a state of its own.
 void clean_chunk(Chunk& chunk, BodyPass& pass, const std::atomic<bool>& cancel) {
-  chunk.output.clear();
-  chunk.counts = RunStats{};
   PassResult result;
   try {
     result = clean_lines(chunk.input.view(), chunk.first, pass, chunk.output, chunk.counts, cancel);
@@ -178,25 +176,36 @@ class BreakKeyBlocked {
   sigset_t saved_;
 };
 
-/// The workers and the chunks in flight: a fixed number of chunks, taken by
-/// the reading thread, cleaned by the workers in input order, written and
-/// given back by the reading thread.
+/// The workers, the writer and the chunks in flight: a fixed number of
+/// chunks, filled by the reading thread, cleaned by the workers (and by the
+/// reading and writing threads while they wait), written in input order by
+/// the writing thread and handed back to be filled again. `threads` counts
+/// them all.
 class ChunkPipeline {
  public:
-  /// Takes every buffer the pass needs and starts `threads` workers. Throws
-  /// std::bad_alloc.
-  ChunkPipeline(const ListingIo& io, const RunOptions& options, unsigned threads) {
-    chunks_.resize(threads + 2);
+  /// Takes every buffer the pass needs and starts the writer and `threads`
+  /// workers. Throws std::bad_alloc.
+  ChunkPipeline(ListingIo& io, const RunOptions& options, RunStats& stats, unsigned threads)
+      : io_(io), options_(options), stats_(stats) {
+    chunks_.resize(2 * threads + 2);
     for (auto& chunk : chunks_) {
       chunk = std::make_unique<Chunk>();
       chunk->input.reserve(io.parallelism.chunk_bytes * 2 + LineReader::kMaxLine);
       chunk->output.reserve(io.parallelism.chunk_bytes + io.parallelism.chunk_bytes / 4);
       free_.push_back(chunk.get());
     }
-    for (unsigned i = 0; i <= threads; ++i) passes_.push_back(std::make_unique<BodyPass>(options, io.list, io.edges));
-    BreakKeyBlocked blocked;
+    // The reading and the writing thread clean chunks too while they wait;
+    // the other threads only clean. Each has a state of its own, and the
+    // reading thread one more for the runs it cleans in order.
+    const unsigned workers = threads > 2 ? threads - 2 : 0;
+    for (unsigned i = 0; i < workers + 3; ++i) passes_.push_back(std::make_unique<BodyPass>(options, io.list, io.edges));
+    watch_io_thread(kReaderSlot);
     try {
-      for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this, i] { work(*passes_[i + 1]); });
+      // The writer takes the break key like this thread; the workers never
+      // block on a file and leave it to these two.
+      writer_ = std::jthread([this] { write_all_chunks(); });
+      BreakKeyBlocked blocked;
+      for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this, i] { work(*passes_[i + 3]); });
     } catch (const std::system_error&) {
       // No more threads to be had (a process or memory limit): the pass goes
       // on with those that started, or on this thread alone.
@@ -204,63 +213,97 @@ class ChunkPipeline {
   }
 
   ~ChunkPipeline() {
-    cancel_.store(true, std::memory_order_relaxed);
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
+    cancel_.store(true, std::memory_order_relaxed);
     work_ready_.notify_all();
+    chunk_done_.notify_all();
     for (std::jthread& worker : workers_) worker.join();
+    if (writer_.joinable()) writer_.join();
+    unwatch_io_thread(kReaderSlot);
   }
 
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-  /// The pass the reading thread cleans with itself, when it must.
+  /// The pass the reading thread cleans with itself.
   BodyPass& own_pass() { return *passes_[0]; }
 
-  /// A free chunk, emptied, or null when every chunk is in flight.
-  Chunk* take_free() {
-    if (free_.empty()) return nullptr;
-    Chunk* chunk = free_.back();
-    free_.pop_back();
+  /// A free chunk, emptied, into `chunk`; waits for the writer to give one
+  /// back, cleaning chunks meanwhile. Anything but kGoOn: the writer stopped
+  /// the pass.
+  PassResult take_free(Chunk*& chunk) {
+    {
+      std::unique_lock lock(mutex_);
+      while (free_.empty()) {
+        if (writer_finished_) return writer_result_ == PassResult::kGoOn ? PassResult::kBreak : writer_result_;
+        if (help_clean(lock, *passes_[1])) continue;
+        if (writer_.joinable()) {
+          chunk_free_.wait(lock);
+          continue;
+        }
+        // No writer thread: this one writes to make room.
+        lock.unlock();
+        if (const PassResult r = write_oldest(*passes_[1]); r != PassResult::kGoOn) return r;
+        lock.lock();
+      }
+      chunk = free_.back();
+      free_.pop_back();
+    }
     chunk->input.truncate(0);
+    chunk->output.clear();
+    chunk->counts = RunStats{};
     chunk->first = false;
     chunk->last = false;
     chunk->done = false;
     chunk->result = PassResult::kGoOn;
-    return chunk;
+    return PassResult::kGoOn;
   }
 
-  /// Hands a filled chunk to the workers.
-  void submit(Chunk* chunk) {
-    in_order_.push_back(chunk);
-    if (workers_.empty()) {
-      clean_chunk(*chunk, own_pass(), cancel_);
-      chunk->done = true;
-      return;
-    }
+  /// Hands a filled chunk on: to the workers, or straight to the writer when
+  /// `cleaned` says this thread cleaned it already.
+  void submit(Chunk* chunk, bool cleaned) {
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back(chunk);
+      in_order_.push_back(chunk);
+      if (cleaned) {
+        chunk->done = true;
+      } else {
+        queue_.push_back(chunk);
+      }
     }
-    work_ready_.notify_one();
+    if (cleaned) {
+      chunk_done_.notify_all();
+    } else {
+      work_ready_.notify_one();
+    }
   }
 
-  /// The oldest chunk not yet written, once it is cleaned; null when none is
-  /// in flight, or when it is not cleaned yet and `wait` is false.
-  Chunk* oldest(bool wait) {
-    if (in_order_.empty()) return nullptr;
-    Chunk* chunk = in_order_.front();
+  /// Waits until every chunk handed on is written, or the writer stopped:
+  /// its result.
+  PassResult finish() {
+    if (!writer_.joinable()) {
+      for (;;) {
+        {
+          std::lock_guard lock(mutex_);
+          if (in_order_.empty()) return PassResult::kGoOn;
+        }
+        if (const PassResult r = write_oldest(*passes_[1]); r != PassResult::kGoOn) return r;
+      }
+    }
     std::unique_lock lock(mutex_);
-    if (wait) chunk_done_.wait(lock, [chunk] { return chunk->done; });
-    return chunk->done ? chunk : nullptr;
+    while (!writer_finished_) {
+      if (!help_clean(lock, *passes_[1])) chunk_free_.wait(lock);
+    }
+    return writer_result_;
   }
 
-  /// Gives the oldest chunk back once it is written.
-  void release_oldest() {
-    free_.push_back(in_order_.front());
-    in_order_.pop_front();
+  /// The writer's failure, once it has stopped on one; else kGoOn.
+  PassResult writer_failure() {
+    std::lock_guard lock(mutex_);
+    return writer_finished_ ? writer_result_ : PassResult::kGoOn;
   }
 
  private:
@@ -284,77 +327,134 @@ class ChunkPipeline {
     }
   }
 
+  /// Writes the oldest chunk once it is cleaned, adds up its counters and
+  /// gives it back. kEnd after the last chunk; kGoOn to go on; else why the
+  /// pass stops (the earliest failure in the input, as chunks are taken in
+  /// order).
+  PassResult write_oldest(BodyPass& helper) {
+    Chunk* chunk = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      for (;;) {
+        if (stopping_) return PassResult::kBreak;
+        if (!in_order_.empty() && in_order_.front()->done) break;
+        if (!help_clean(lock, helper)) chunk_done_.wait(lock);
+      }
+      chunk = in_order_.front();
+    }
+    PassResult r = chunk->result;
+    if (r == PassResult::kGoOn && break_requested()) r = PassResult::kBreak;
+    if (r == PassResult::kGoOn) {
+      io_.output.write(chunk->output.bytes());
+      stats_.lines_read += chunk->counts.lines_read;
+      stats_.lines_written += chunk->counts.lines_written;
+      stats_.files_kept += chunk->counts.files_kept;
+      stats_.bytes_read += chunk->counts.bytes_read;
+      if (!options_.quiet) io_.progress.update_progress(stats_.bytes_read);
+      r = interruption(io_.output);
+    }
+    const bool last = chunk->last;
+    {
+      std::lock_guard lock(mutex_);
+      in_order_.pop_front();
+      free_.push_back(chunk);
+    }
+    chunk_free_.notify_all();
+    return r == PassResult::kGoOn && last ? PassResult::kEnd : r;
+  }
+
+  /// Cleans the oldest chunk no worker has taken yet with `pass`, and true;
+  /// false when there is none. Called and returns with `lock` held.
+  bool help_clean(std::unique_lock<std::mutex>& lock, BodyPass& pass) {
+    if (queue_.empty()) return false;
+    Chunk* chunk = queue_.front();
+    queue_.pop_front();
+    lock.unlock();
+    clean_chunk(*chunk, pass, cancel_);
+    lock.lock();
+    chunk->done = true;
+    chunk_done_.notify_all();
+    return true;
+  }
+
+  /// The writer: writes chunks in input order up to the last one or the
+  /// first failure, which it reports and which stops the reading thread.
+  void write_all_chunks() {
+    watch_io_thread(kWriterSlot);
+    PassResult r;
+    do {
+      r = write_oldest(*passes_[2]);
+    } while (r == PassResult::kGoOn);
+    unwatch_io_thread(kWriterSlot);
+    {
+      std::lock_guard lock(mutex_);
+      writer_result_ = r == PassResult::kEnd ? PassResult::kGoOn : r;
+      writer_finished_ = true;
+    }
+    chunk_free_.notify_all();
+    if (r != PassResult::kEnd) request_stop(kReaderSlot);
+  }
+
+  ListingIo& io_;
+  const RunOptions& options_;
+  RunStats& stats_;  ///< the writer's while the pass runs
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable chunk_done_;
-  std::deque<Chunk*> queue_;     ///< submitted, not yet taken by a worker (under the mutex)
-  std::deque<Chunk*> in_order_;  ///< submitted, not yet written (reading thread only)
-  std::vector<Chunk*> free_;     ///< neither (reading thread only)
+  std::condition_variable chunk_free_;
+  std::deque<Chunk*> queue_;     ///< submitted, not yet taken by a worker
+  std::deque<Chunk*> in_order_;  ///< submitted, not yet written
+  std::vector<Chunk*> free_;     ///< neither
   std::vector<std::unique_ptr<Chunk>> chunks_;
   std::vector<std::unique_ptr<BodyPass>> passes_;
   std::atomic<bool> cancel_{false};
   bool stopping_ = false;
+  bool writer_finished_ = false;
+  PassResult writer_result_ = PassResult::kGoOn;
   std::vector<std::jthread> workers_;
+  std::jthread writer_;
 };
 
-/// The reading and writing thread's side of the parallel pass.
+/// The reading thread's side of the parallel pass: reads, cuts, hands on.
 class ParallelPass {
  public:
   ParallelPass(ListingIo& io, const RunOptions& options, RunStats& stats)
       : io_(io),
-        options_(options),
-        stats_(stats),
         chunk_bytes_(std::max<std::size_t>(io.parallelism.chunk_bytes, 1)),
         // A chunk this long without an entry line to cut before is cleaned by
         // this thread itself, so that chunks stay bounded.
         longest_chunk_(chunk_bytes_ * 2 + LineReader::kMaxLine),
-        pipeline_(io, options, io.parallelism.threads) {}
+        pipeline_(io, options, stats, io.parallelism.threads) {}
 
   PassResult run(std::string_view first_line) {
     Chunk* chunk = nullptr;
-    if (const PassResult r = take_chunk(chunk); r != PassResult::kGoOn) return r;
+    if (const PassResult r = pipeline_.take_free(chunk); r != PassResult::kGoOn) return r;
     chunk->input.assign(first_line);
     chunk->input.append(io_.input.take_buffered());
     for (;;) {
       bool at_end = false;
-      if (const PassResult r = fill(*chunk, at_end); r != PassResult::kGoOn) {
-        return r == PassResult::kReadError ? end_with_read_error(chunk) : r;
-      }
+      if (const PassResult r = fill(*chunk, at_end); r != PassResult::kGoOn) return stop_with(r, chunk);
       if (at_end) return finish(chunk);
       const std::size_t cut = last_entry_start(chunk->input.view());
-      if (cut == 0 && (continuing_ || chunk->input.size() >= longest_chunk_)) {
-        // No entry line to cut before: clean the whole lines here and read on.
-        const std::size_t whole = whole_lines_length(chunk->input.view());
-        if (const PassResult r = clean_here(chunk->input.view().substr(0, whole)); r != PassResult::kGoOn) return r;
-        chunk->input.drop_front(whole);
-        continue;
-      }
-      if (cut == 0) continue;  // read on into the same chunk
-      if (continuing_) {
-        // The run of continuation lines ends: its entry is completed here
-        // and the pass goes back to chunks.
-        if (const PassResult r = clean_here(chunk->input.view().substr(0, cut)); r != PassResult::kGoOn) return r;
-        PassResult r = own_pass().complete_entry(io_.output, stats_);
-        if (r == PassResult::kGoOn) r = interruption(io_.output);
-        if (r != PassResult::kGoOn) return r;
-        continuing_ = false;
-        chunk->input.drop_front(cut);
+      if (cut == 0 && !continuing_ && chunk->input.size() < longest_chunk_) continue;  // read on into the chunk
+      if (cut == 0 || continuing_) {
+        // No entry line to cut before, or the end of a run that had none:
+        // this thread cleans the whole lines itself, carrying its state.
+        const std::size_t length = cut == 0 ? whole_lines_length(chunk->input.view()) : cut;
+        if (length == 0) continue;  // not one whole line yet: read on
+        if (const PassResult r = clean_here(chunk, length, cut != 0); r != PassResult::kGoOn) return r;
         continue;
       }
       Chunk* next = nullptr;
-      if (const PassResult r = take_chunk(next); r != PassResult::kGoOn) return r;
+      if (const PassResult r = pipeline_.take_free(next); r != PassResult::kGoOn) return r;
       next->input.assign(chunk->input.view().substr(cut));
       chunk->input.truncate(cut);
-      submit(chunk);
+      submit(chunk, false);
       chunk = next;
-      if (const PassResult r = write_chunks(false); r != PassResult::kGoOn) return r;
     }
   }
 
  private:
-  /// The pass this thread cleans with itself.
-  BodyPass& own_pass() { return pipeline_.own_pass(); }
-
   /// Reads into `chunk` until it holds a chunk's worth of bytes, or more
   /// than it did when it held that already, or the input ends (`at_end`).
   PassResult fill(Chunk& chunk, bool& at_end) {
@@ -365,6 +465,7 @@ class ParallelPass {
     chunk.input.reserve(target);
     while (chunk.input.size() < target) {
       if (break_requested()) return PassResult::kBreak;
+      if (const PassResult r = pipeline_.writer_failure(); r != PassResult::kGoOn) return r;
       std::size_t got = 0;
       switch (io_.input.read_into(chunk.input.end(), target - chunk.input.size(), got)) {
         case LineReader::Result::kLine:
@@ -384,84 +485,81 @@ class ParallelPass {
 
   /// The end of the input: the last chunk, then everything written.
   PassResult finish(Chunk* chunk) {
-    ++stats_.lines_read;  // the attempt that met the end
+    ++chunk->counts.lines_read;  // the attempt that met the end
     if (continuing_) {
-      if (const PassResult r = clean_here(chunk->input.view()); r != PassResult::kGoOn) return r;
-      const PassResult r = own_pass().finish_input(io_.output, stats_);
-      return r == PassResult::kGoOn ? interruption(io_.output) : r;
+      const std::atomic<bool> never{false};
+      BodyPass& pass = pipeline_.own_pass();
+      PassResult r = clean_lines(chunk->input.view(), first_pending_, pass, chunk->output, chunk->counts, never);
+      if (r == PassResult::kGoOn) r = pass.finish_input(chunk->output, chunk->counts);
+      chunk->result = r;
+      chunk->last = true;
+      submit(chunk, true);
+    } else {
+      chunk->last = true;
+      submit(chunk, false);
     }
-    chunk->last = true;
-    submit(chunk);
-    return write_chunks(true);
+    return pipeline_.finish();
   }
 
-  /// A failed read: what was read whole before it is cleaned first, so a
-  /// chunk that fails there ends the run as it would have without threads.
-  PassResult end_with_read_error(Chunk* chunk) {
-    if (!continuing_) {
-      chunk->input.truncate(whole_lines_length(chunk->input.view()));
-      if (chunk->input.size() > 0) submit(chunk);
-      if (const PassResult r = write_chunks(true); r != PassResult::kGoOn) return r;
+  /// Ends the pass early with `r`: a break at once; a failed read once what
+  /// was read whole before it is cleaned and written, so that a chunk that
+  /// fails there ends the run as it would have without threads; the writer's
+  /// own failure when it stopped the reading.
+  PassResult stop_with(PassResult r, Chunk* chunk) {
+    if (const PassResult failed = pipeline_.writer_failure(); failed != PassResult::kGoOn) return failed;
+    if (r != PassResult::kReadError) {
+      request_stop(kWriterSlot);
+      return r;
     }
-    return PassResult::kReadError;
+    chunk->input.truncate(continuing_ ? 0 : whole_lines_length(chunk->input.view()));
+    if (chunk->input.size() > 0) {
+      submit(chunk, false);
+      Chunk* marker = nullptr;
+      if (const PassResult taken = pipeline_.take_free(marker); taken != PassResult::kGoOn) return taken;
+      chunk = marker;
+    }
+    chunk->result = PassResult::kReadError;
+    submit(chunk, true);
+    return pipeline_.finish();
   }
 
-  /// Hands a chunk to the workers.
-  void submit(Chunk* chunk) {
+  /// Hands a chunk on, marking the one that holds the line that ended the
+  /// header.
+  void submit(Chunk* chunk, bool cleaned) {
     chunk->first = first_pending_;
     first_pending_ = false;
-    pipeline_.submit(chunk);
+    pipeline_.submit(chunk, cleaned);
   }
 
-  /// A free chunk into `chunk`, writing cleaned ones to make room.
-  PassResult take_chunk(Chunk*& chunk) {
-    while ((chunk = pipeline_.take_free()) == nullptr) {
-      if (const PassResult r = write_chunk(pipeline_.oldest(true)); r != PassResult::kGoOn) return r;
-    }
-    return PassResult::kGoOn;
-  }
-
-  /// Writes the cleaned chunks in input order: all of them when `all`, else
-  /// those ready now.
-  PassResult write_chunks(bool all) {
-    while (Chunk* chunk = pipeline_.oldest(all)) {
-      if (const PassResult r = write_chunk(chunk); r != PassResult::kGoOn) return r;
-    }
-    return PassResult::kGoOn;
-  }
-
-  /// Writes one cleaned chunk and adds up its counters.
-  PassResult write_chunk(Chunk* chunk) {
-    if (chunk->result != PassResult::kGoOn) return chunk->result;
-    io_.output.write(chunk->output.bytes());
-    stats_.lines_read += chunk->counts.lines_read;
-    stats_.lines_written += chunk->counts.lines_written;
-    stats_.files_kept += chunk->counts.files_kept;
-    stats_.bytes_read += chunk->counts.bytes_read;
-    pipeline_.release_oldest();
-    if (!options_.quiet) io_.progress.update_progress(stats_.bytes_read);
-    return interruption(io_.output);
-  }
-
-  /// Cleans whole lines on this thread, straight into the output, once every
-  /// chunk before them is written: a run of continuation lines too long for
-  /// a chunk, whose entry state no worker could know.
-  PassResult clean_here(std::string_view lines) {
-    if (!continuing_) {
-      if (const PassResult r = write_chunks(true); r != PassResult::kGoOn) return r;
-      continuing_ = true;
-    }
+  /// Cleans the first `length` bytes of `chunk`, whole lines, on this
+  /// thread with its own state, which carries over from one call to the
+  /// next: a run of continuation lines too long for a chunk, whose entry
+  /// state no worker could know. With `ends_run` the entry is completed
+  /// after them, as its next entry line would, and chunks go on from there.
+  /// The cleaned lines go on to the writer in their turn; the bytes after
+  /// them stay in `chunk`, which is handed on and replaced.
+  PassResult clean_here(Chunk*& chunk, std::size_t length, bool ends_run) {
+    Chunk* rest = nullptr;
+    if (const PassResult r = pipeline_.take_free(rest); r != PassResult::kGoOn) return r;
+    rest->input.assign(chunk->input.view().substr(length));
+    chunk->input.truncate(length);
     const std::atomic<bool> never{false};
-    PassResult r = clean_lines(lines, first_pending_, own_pass(), io_.output, stats_, never);
-    if (!lines.empty()) first_pending_ = false;
-    if (r == PassResult::kGoOn) r = interruption(io_.output);
-    if (!options_.quiet) io_.progress.update_progress(stats_.bytes_read);
-    return r;
+    BodyPass& pass = pipeline_.own_pass();
+    PassResult r = PassResult::kGoOn;
+    try {
+      r = clean_lines(chunk->input.view(), first_pending_, pass, chunk->output, chunk->counts, never);
+      if (r == PassResult::kGoOn && ends_run) r = pass.complete_entry(chunk->output, chunk->counts);
+    } catch (const std::bad_alloc&) {
+      r = PassResult::kNoBufferMemory;
+    }
+    chunk->result = r;
+    submit(chunk, true);
+    chunk = rest;
+    continuing_ = !ends_run;
+    return PassResult::kGoOn;
   }
 
   ListingIo& io_;
-  const RunOptions& options_;
-  RunStats& stats_;
   const std::size_t chunk_bytes_;
   const std::size_t longest_chunk_;
   ChunkPipeline pipeline_;

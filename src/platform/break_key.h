@@ -27,6 +27,30 @@ void set_break_mode(BreakMode mode);
 /// True once the break key was pressed while the mode was kAbort.
 bool break_requested();
 
+/// Slots for the threads that may block reading or writing a file while the
+/// listing is processed: the reading thread and the writing thread.
+inline constexpr int kIoThreadSlots = 2;
+inline constexpr int kReaderSlot = 0;
+inline constexpr int kWriterSlot = 1;
+
+/// Makes the calling thread the one in `slot`: a break pressed while it is
+/// blocked on a file interrupts it, whichever thread the signal reached.
+void watch_io_thread(int slot);
+
+/// Forgets the thread in `slot`.
+void unwatch_io_thread(int slot);
+
+/// Asks the threads of the pass to stop, without a break (another thread
+/// failed), and interrupts the thread in `slot` if it is blocked on a file.
+void request_stop(int slot);
+
+/// True once a stop was requested.
+bool stop_requested();
+
+/// True once a break or a stop was requested: where a blocked read or write
+/// gives up.
+bool break_or_stop();
+
 }  // namespace vork
 
 #endif  // VORK_PLATFORM_BREAK_KEY_H_

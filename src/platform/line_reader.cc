@@ -51,7 +51,7 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
       return Result::kEnd;
     }
     if (errno != EINTR) return Result::kError;
-    if (break_requested()) return Result::kInterrupted;
+    if (break_or_stop()) return Result::kInterrupted;
   }
 }
 

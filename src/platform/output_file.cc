@@ -23,7 +23,7 @@ bool OutputFile::write_through(const char* data, std::size_t size) {
   // A write blocked on a pipe that the break key interrupts returns what it
   // wrote so far, or EINTR: either way the run stops here, not at the next
   // blocking write.
-  if (!failed_ && !vork::write_all(fd_.get(), data, size, break_requested)) failed_ = true;
+  if (!failed_ && !vork::write_all(fd_.get(), data, size, break_or_stop)) failed_ = true;
   return !failed_;
 }
 
