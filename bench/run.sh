@@ -90,9 +90,11 @@ big_cmds=(
   vork_w    "$vork big.lst out_w.lst $switches -w"
   fmt       "fmt -w 45 big.lst > out_fmt.lst"
 )
-# The lookup by list size, on one thread so that its own cost shows.
+# The lookup by list size, on one thread so that its own cost shows. The
+# ratio goes before -q when no list follows: a last argument that is not one
+# of the letter switches names the STRIPDIZ file.
 list_cmds=(
-  lookup_0    "$one big.lst out_l0.lst -q -0"
+  lookup_0    "$one big.lst out_l0.lst -0 -q"
   lookup_10k  "$one big.lst out_l1.lst -q -0 list10k.txt"
   lookup_100k "$one big.lst out_l2.lst -q -0 list100k.txt"
   lookup_1m   "$one big.lst out_l3.lst -q -0 list1m.txt"

@@ -55,9 +55,14 @@ constexpr std::uint64_t alnum_lanes(std::uint64_t word) {
 }
 
 /// The index of the first byte of `text` from 0x80 up, or text.size() when
-/// there is none; eight bytes at a time.
+/// there is none; sixteen bytes at a time, then eight.
 inline std::size_t find_high_byte(std::string_view text) {
   std::size_t i = 0;
+  for (; i + 16 <= text.size(); i += 16) {
+    std::uint64_t half[2];
+    std::memcpy(half, text.data() + i, sizeof half);
+    if ((half[0] | half[1]) & 0x8080'8080'8080'8080ull) break;
+  }
   for (; i + 8 <= text.size(); i += 8) {
     if (load_word(text.data() + i) & 0x8080'8080'8080'8080ull) break;
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "filters/byte_scan.h"
+#include "filters/byte_vector.h"
 
 namespace vork {
 
@@ -93,6 +94,20 @@ std::string& strip_ansi(std::string& text) {
 unsigned color_lead_ins(std::string_view text) {
   unsigned found = 0;
   std::size_t i = 0;
+  if (text.size() >= 16) {
+    ByteVector at{}, bar{}, esc{};
+    const auto take = [&](const char* p) {
+      const ByteVector v = load_vector(p);
+      at |= lanes_equal(v, splat('@'));
+      bar |= lanes_equal(v, splat('|'));
+      esc |= lanes_equal(v, splat(0x1b));
+    };
+    for (; i + 16 <= text.size(); i += 16) take(text.data() + i);
+    // The last bytes in one more vector that overlaps the one before: a byte
+    // seen twice changes nothing.
+    if (i < text.size()) take(text.data() + text.size() - 16);
+    return (any_lane(at) ? kLeadInAt : 0u) | (any_lane(bar) ? kLeadInBar : 0u) | (any_lane(esc) ? kLeadInEsc : 0u);
+  }
   for (; i + 8 <= text.size(); i += 8) {
     const std::uint64_t word = load_word(text.data() + i);
     const std::uint64_t at = has_zero_byte(word ^ broadcast('@'));

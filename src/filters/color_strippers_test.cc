@@ -126,6 +126,23 @@ TEST(ColorStrippersTest, ChainOrderMatters) {
   EXPECT_EQ(All("@X0F|07@0E@\x1b[0mFun"), "Fun");
 }
 
+TEST(ColorLeadInsTest, FoundAtEveryOffset) {
+  // Sixteen bytes at a time, the last ones in an overlapping window, then
+  // eight and one: a lead-in must be found wherever it stands.
+  for (std::size_t n = 1; n <= 40; ++n) {
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string text(n, 'a');
+      text[at] = '@';
+      EXPECT_EQ(color_lead_ins(text), kLeadInAt) << n << " " << at;
+      text[at] = '|';
+      EXPECT_EQ(color_lead_ins(text), kLeadInBar) << n << " " << at;
+      text[at] = '\x1b';
+      EXPECT_EQ(color_lead_ins(text), kLeadInEsc) << n << " " << at;
+    }
+    EXPECT_EQ(color_lead_ins(std::string(n, 'a')), 0u) << n;
+  }
+}
+
 TEST(ColorStrippersTest, LongLines) {
   const std::string filler(40000, 'x');
   EXPECT_EQ(Pcb(filler + "@X0F" + filler + "@X0"), filler + filler + "@X0");

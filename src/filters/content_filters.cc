@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "filters/byte_scan.h"
+#include "filters/byte_vector.h"
 #include "filters/char_class.h"
 
 namespace vork {
@@ -79,6 +80,33 @@ bool squeeze_keeps(std::string_view text) {
     before = other;
   };
   std::size_t i = 0;
+  if (n >= 16) {
+    // Sixteen bytes at a time: the classes in a vector, the runs over its two
+    // halves as words, `before` standing for the sixteen bytes in front.
+    ByteVector cr{};
+    const auto take = [&](const char* p) {
+      const ByteVector v = load_vector(p);
+      cr |= lanes_equal(v, splat('\r'));
+      std::uint64_t low, high;
+      mask_words(~alnum_vector(v), low, high);
+      low &= kHigh;
+      high &= kHigh;
+      bad |= low & ((low << 8) | (before >> 56)) & ((low << 16) | (before >> 48));
+      bad |= high & ((high << 8) | (low >> 56)) & ((high << 16) | (low >> 48));
+      before = high;
+    };
+    for (; i + 16 <= n; i += 16) take(text.data() + i);
+    if (i < n) {
+      // The last bytes in one vector that ends with the text and overlaps
+      // the one before; the two bytes in front of it stand in `before`.
+      const auto other_at = [&](std::size_t k, int lane) {
+        return k < n && !alnum(k) ? std::uint64_t{0x80} << (8 * lane) : 0;
+      };
+      before = n >= 18 ? other_at(n - 18, 6) | other_at(n - 17, 7) : n == 17 ? other_at(0, 7) : 0;
+      take(text.data() + n - 16);
+    }
+    return bad == 0 && !any_lane(cr);
+  }
   for (; i + 8 <= n; i += 8) check(load_word(text.data() + i));
   if (i < n) {
     // The last bytes, padded with letters, which can neither be a CR nor

@@ -134,6 +134,21 @@ TEST(SqueezeGraphicsTest, Table) {
   for (const Row& row : rows) EXPECT_EQ(Squeeze(row.in), row.want) << row.in;
 }
 
+TEST(SqueezeGraphicsTest, RunsFoundWhereverTheyStandInTheScan) {
+  // The scan takes sixteen bytes at a time and the last ones in a window
+  // that overlaps the one before: a run of three other bytes must be seen at
+  // every offset, and two together must be left alone at every offset.
+  for (std::size_t k = 2; k <= 36; ++k) {
+    for (std::size_t m = 1; m <= 20; ++m) {
+      const std::string front(k, 'a');
+      const std::string back(m, 'b');
+      EXPECT_EQ(Squeeze(front + ", ," + back), front + ",," + back) << k << " " << m;
+      EXPECT_EQ(Squeeze(front + ",," + back), front + ",," + back) << k << " " << m;
+      EXPECT_EQ(Squeeze(front + "\r," + back), front + "," + back) << k << " " << m;
+    }
+  }
+}
+
 TEST(SqueezeGraphicsTest, LongLine) {
   std::string in;
   std::string want;
