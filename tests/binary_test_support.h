@@ -8,12 +8,12 @@
 
 namespace vork::test {
 
-/// True in a build under AddressSanitizer, whose shadow memory no address
-/// space limit of a test leaves room for.
-#if defined(__SANITIZE_ADDRESS__)
+/// True in a build under AddressSanitizer or ThreadSanitizer, whose shadow
+/// memory no address space limit of a test leaves room for.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kSanitized = true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 inline constexpr bool kSanitized = true;
 #else
 inline constexpr bool kSanitized = false;
