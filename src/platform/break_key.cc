@@ -88,4 +88,13 @@ bool stop_requested() { return g_stop.load(std::memory_order_relaxed); }
 
 bool break_or_stop() { return break_requested() || stop_requested(); }
 
+BreakKeyBlocked::BreakKeyBlocked() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &set, &saved_);
+}
+
+BreakKeyBlocked::~BreakKeyBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+
 }  // namespace vork

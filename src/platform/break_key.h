@@ -1,6 +1,8 @@
 #ifndef VORK_PLATFORM_BREAK_KEY_H_
 #define VORK_PLATFORM_BREAK_KEY_H_
 
+#include <signal.h>
+
 #include <string_view>
 
 namespace vork {
@@ -50,6 +52,20 @@ bool stop_requested();
 /// True once a break or a stop was requested: where a blocked read or write
 /// gives up.
 bool break_or_stop();
+
+/// Blocks the break key in the threads started while it lives, so that the
+/// signal always reaches a thread that reads or writes the files, where it
+/// interrupts a blocked read or write.
+class BreakKeyBlocked {
+ public:
+  BreakKeyBlocked();
+  ~BreakKeyBlocked();
+  BreakKeyBlocked(const BreakKeyBlocked&) = delete;
+  BreakKeyBlocked& operator=(const BreakKeyBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
 
 }  // namespace vork
 

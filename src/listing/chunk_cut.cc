@@ -1,0 +1,36 @@
+#include "listing/chunk_cut.h"
+
+#include <string.h>
+
+#include "platform/line_reader.h"
+
+namespace vork {
+
+std::size_t whole_lines_length(std::string_view bytes) {
+  std::size_t length = 0;
+  while (length < bytes.size()) {
+    const std::string_view rest = bytes.substr(length);
+    const std::size_t n = LineReader::first_line_length(rest);
+    if (rest[n - 1] != '\n' && n < LineReader::kMaxLine) break;
+    length += n;
+  }
+  return length;
+}
+
+std::size_t last_entry_start(std::string_view bytes) {
+  for (std::size_t end = bytes.size(); end > 1;) {
+    const void* lf = memrchr(bytes.data(), '\n', end - 1);
+    if (lf == nullptr) break;
+    const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+    if (bytes[start] != ' ') return start;
+    end = start;
+  }
+  std::size_t found = 0;
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (at > 0 && bytes[at] != ' ') found = at;
+    at += LineReader::first_line_length(bytes.substr(at));
+  }
+  return found;
+}
+
+}  // namespace vork

@@ -1,0 +1,44 @@
+#include "listing/chunk_pipeline.h"
+
+#include <new>
+
+#include "platform/break_key.h"
+#include "platform/line_reader.h"
+
+namespace vork {
+
+PassResult clean_lines(std::string_view bytes, bool first, BodyPass& pass, OutputBuffer& out, RunStats& counts,
+                       const std::atomic<bool>& cancel) {
+  while (!bytes.empty()) {
+    // The end-of-file byte alone after the last line is the end, not a line.
+    if (bytes == "\x1a" && !first) break;
+    const std::size_t n = LineReader::first_line_length(bytes);
+    if (!first) {
+      ++counts.lines_read;
+      counts.bytes_read += static_cast<std::int64_t>(n) - 1;
+    }
+    first = false;
+    if (const PassResult r = pass.take_line(bytes.substr(0, n), out, counts); r != PassResult::kGoOn) return r;
+    if (break_requested() || cancel.load(std::memory_order_relaxed)) return PassResult::kBreak;
+    bytes.remove_prefix(n);
+  }
+  return PassResult::kGoOn;
+}
+
+void clean_chunk(Chunk& chunk, BodyPass& pass, const std::atomic<bool>& cancel) {
+  PassResult result;
+  try {
+    result = clean_lines(chunk.input.view(), chunk.first, pass, chunk.output, chunk.counts, cancel);
+    if (result == PassResult::kGoOn) {
+      // An entry left open at the end of a chunk gets what the next entry
+      // line would give it, except at the end of the input.
+      result = chunk.last ? pass.finish_input(chunk.output, chunk.counts)
+                          : pass.complete_entry(chunk.output, chunk.counts);
+    }
+  } catch (const std::bad_alloc&) {
+    result = PassResult::kNoBufferMemory;
+  }
+  chunk.result = result;
+}
+
+}  // namespace vork
