@@ -54,8 +54,8 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const std::atomic<bool>& cancel);
 /// them all.
 class ChunkPipeline {
  public:
-  /// Takes every buffer the pass needs and starts the writer and `threads`
-  /// workers. Throws std::bad_alloc.
+  /// Takes every buffer the pass needs and starts the writer and
+  /// `threads` - 2 workers (none for fewer threads). Throws std::bad_alloc.
   ChunkPipeline(ListingIo& io, const RunOptions& options, RunStats& stats, unsigned threads)
       : io_(io), options_(options), stats_(stats) {
     chunks_.resize(2 * threads + 2);
