@@ -84,18 +84,13 @@ class ParallelPass {
   /// The end of the input: the last chunk, then everything written.
   PassResult finish(Chunk* chunk) {
     ++chunk->counts.lines_read;  // the attempt that met the end
+    chunk->last = true;
     if (continuing_) {
-      const std::atomic<bool> never{false};
-      BodyPass& pass = pipeline_.own_pass();
-      PassResult r = clean_lines(chunk->input.view(), first_pending_, pass, chunk->output, chunk->counts, never);
-      if (r == PassResult::kGoOn) r = pass.finish_input(chunk->output, chunk->counts);
-      chunk->result = r;
-      chunk->last = true;
-      submit(chunk, true);
-    } else {
-      chunk->last = true;
-      submit(chunk, false);
+      // The end of a run this thread was cleaning: it cleans the rest too.
+      chunk->first = first_pending_;
+      clean_chunk(*chunk, pipeline_.own_pass(), never_cancelled_);
     }
+    submit(chunk, continuing_);
     return pipeline_.finish();
   }
 
@@ -141,11 +136,10 @@ class ParallelPass {
     if (const PassResult r = pipeline_.take_free(rest); r != PassResult::kGoOn) return r;
     rest->input.assign(chunk->input.view().substr(length));
     chunk->input.truncate(length);
-    const std::atomic<bool> never{false};
     BodyPass& pass = pipeline_.own_pass();
     PassResult r = PassResult::kGoOn;
     try {
-      r = clean_lines(chunk->input.view(), first_pending_, pass, chunk->output, chunk->counts, never);
+      r = clean_lines(chunk->input.view(), first_pending_, pass, chunk->output, chunk->counts, never_cancelled_);
       if (r == PassResult::kGoOn && ends_run) r = pass.complete_entry(chunk->output, chunk->counts);
     } catch (const std::bad_alloc&) {
       r = PassResult::kNoBufferMemory;
@@ -163,6 +157,7 @@ class ParallelPass {
   ChunkPipeline pipeline_;
   bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
   bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
+  const std::atomic<bool> never_cancelled_{false};  ///< what this thread's own cleaning checks
 };
 
 }  // namespace

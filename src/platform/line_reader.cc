@@ -65,15 +65,13 @@ LineReader::Line LineReader::read_line() {
   for (;;) {
     const char* start = buffer_.get() + begin_;
     const std::size_t available = end_ - begin_;
-    const std::size_t window = available < kMaxLine ? available : kMaxLine;
-    if (const void* lf = std::memchr(start, '\n', window)) {
-      const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1;
-      begin_ += length;
-      return {Result::kLine, std::string_view(start, length)};
-    }
-    if (available >= kMaxLine) {
-      begin_ += kMaxLine;
-      return {Result::kLine, std::string_view(start, kMaxLine)};
+    if (available > 0) {
+      // A line is whole once its line feed is in, or once it fills a piece.
+      const std::size_t length = first_line_length(std::string_view(start, available));
+      if (start[length - 1] == '\n' || length == kMaxLine) {
+        begin_ += length;
+        return {Result::kLine, std::string_view(start, length)};
+      }
     }
     if (at_end_) {
       begin_ = end_;
