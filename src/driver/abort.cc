@@ -4,7 +4,9 @@
 
 namespace vork {
 
-int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, Edges& edges) {
+int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
+              int status, Edges& edges) {
+  Console& console = consoles.report;
   console.write(message);
   console.flush();
   bool regular = false;
@@ -23,6 +25,7 @@ int abort_run(Console& console, const SavedOutput& saved, std::string_view messa
   } else {
     console.write("(error deleting partial file)\n");
   }
+  print_diagnostic(consoles, reason);
   console.cursor_show();
   return status;
 }
