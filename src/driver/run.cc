@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -14,6 +12,7 @@
 #include "driver/memory_end.h"
 #include "driver/options.h"
 #include "driver/report.h"
+#include "driver/streams.h"
 #include "driver/version.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
@@ -140,30 +139,6 @@ struct RunBuffers {
   RunBuffers(int input, Edges& edges) : reader(input, edges, Stream::kListing) {}
 };
 
-/// True when `name` names the file already open as standard output, as
-/// /dev/stdout does: the listing is then written there as for "-". A
-/// terminal or /dev/null behind both is left to be opened by name.
-bool names_standard_output(const std::string& name) {
-  const std::optional<FileId> named = file_id(name);
-  const std::optional<FileId> stdout_file = file_id(STDOUT_FILENO);
-  return named && stdout_file && named->same_file(*stdout_file) && !stdout_file->character;
-}
-
-/// True when writing the output would destroy the input before it is read:
-/// the same name (ASCII case ignored) or one existing file under two names;
-/// for "-" or standard output, the one regular file behind both.
-bool same_file(const std::string& input, const std::string& output, bool output_is_stdout) {
-  const bool input_is_stdin = input == "-";
-  if (!input_is_stdin && output != "-" &&
-      (upper_case_copy(input) == upper_case_copy(output) || same_existing_file(input, output))) {
-    return true;
-  }
-  if (!input_is_stdin && !output_is_stdout) return false;
-  const std::optional<FileId> in = input_is_stdin ? file_id(STDIN_FILENO) : file_id(input);
-  const std::optional<FileId> out = output_is_stdout ? file_id(STDOUT_FILENO) : file_id(output);
-  return in && out && in->regular && in->same_file(*out);
-}
-
 /// The pass over the listing; a failed allocation the pass cannot report
 /// itself is a buffer that could not be had.
 PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunStats& stats) {
@@ -205,7 +180,7 @@ int run(const std::vector<std::string>& args, Console& out, Console& err, Edges&
   }
 
   // With the listing on standard output, the report goes to standard error.
-  const bool output_is_stdout = output_name == "-" || names_standard_output(output_name);
+  const bool output_is_stdout = output_is_standard(output_name);
   Consoles consoles{output_is_stdout ? err : out, err};
   Console& console = consoles.report;
   show_memory_end_on(console.fd());
@@ -213,7 +188,7 @@ int run(const std::vector<std::string>& args, Console& out, Console& err, Edges&
   const RunOptions options = parse_options(args);
 
   // The same file under two names would be truncated before it is read.
-  if (same_file(input_name, output_name, output_is_stdout)) {
+  if (input_is_output(input_name, output_name, output_is_stdout)) {
     console.write("Parameters are identical.  Unable to continue!\n");
     print_diagnostic(consoles, quoted_name(input_name, FileRole::kInput) + " and " +
                                    quoted_name(output_name, FileRole::kOutput) + " are the same file");
