@@ -17,8 +17,8 @@ int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view mes
     out->discard();
   }
   if (!regular) {
-    // A device or a FIFO is not ours to delete: unlinking it by name would
-    // remove the node itself.
+    // A device, a FIFO or standard output is not ours to delete: unlinking
+    // it by name would remove the node itself, or a file that is not it.
     console.write("\n");
   } else if (edges.delete_file(saved.saved_output_name)) {
     console.write("(partial output file deleted)\n");
