@@ -14,8 +14,9 @@ namespace {
 constexpr const char* kCursorHide = "\x1b[?25l";
 constexpr const char* kCursorShow = "\x1b[?25h";
 
-/// The vork under test, quoted for the shell.
+/// The vork under test, and vork with fault seams, quoted for the shell.
 const std::string kVork = std::string("'") + VORK_BINARY + "'";
+const std::string kVorkSeam = std::string("'") + VORK_SEAM_BINARY + "'";
 
 /// Runs `command` with /bin/sh in `cwd`.
 RunResult shell(const std::string& command, const std::string& cwd) {
@@ -88,8 +89,7 @@ TEST_F(StandardStreams, StandardOutputIsNeverDeleted) {
   // A file named "-" beside the run, and the file behind standard output,
   // both outlive a run that fails while writing the listing.
   write_file(dir.path("-"), "not the output");
-  RunResult r = shell("'" + std::string(VORK_SEAM_BINARY) + "' --fail-input-read-after=1000 -- in.lst - > to.lst",
-                      dir.dir());
+  RunResult r = shell(kVorkSeam + " --fail-input-read-after=1000 -- in.lst - > to.lst", dir.dir());
   EXPECT_EQ(r.status, 14);
   EXPECT_EQ(read_file(dir.path("-")), "not the output");
   EXPECT_TRUE(file_exists(dir.path("to.lst")));
