@@ -14,3 +14,15 @@ set(VORK_UNIT_TEST_SOURCES ${VORK_ALL_SOURCES})
 list(FILTER VORK_UNIT_TEST_SOURCES INCLUDE REGEX "_test\\.cc$")
 set(VORK_PERF_SOURCES ${VORK_ALL_SOURCES})
 list(FILTER VORK_PERF_SOURCES INCLUDE REGEX "_perftest\\.cc$")
+
+# The version the program prints is the main project's project(VERSION); the
+# fuzz project, which declares none, reads it from the main CMakeLists.txt.
+if(DEFINED vork_VERSION)
+  set(VORK_VERSION "${vork_VERSION}")
+else()
+  file(STRINGS "${VORK_SOURCE_DIR}/CMakeLists.txt" vork_project_line REGEX "^project\\(vork VERSION ")
+  string(REGEX MATCH "VERSION ([0-9.]+)" vork_version_match "${vork_project_line}")
+  set(VORK_VERSION "${CMAKE_MATCH_1}")
+endif()
+set_source_files_properties("${VORK_SOURCE_DIR}/src/driver/version.cc"
+                            PROPERTIES COMPILE_DEFINITIONS "VORK_VERSION=\"${VORK_VERSION}\"")

@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   vork::DizList list;
   vork::Edges system;
   const vork::FileDescriptor list_file(memory_file(file));
-  const vork::LoadResult loaded = vork::load_stripdiz(list_file.get(), case_sensitive, system, list);
+  int read_error = 0;
+  const vork::LoadResult loaded = vork::load_stripdiz(list_file.get(), case_sensitive, system, list, read_error);
   require(loaded == vork::LoadResult::kLoaded, "a STRIPDIZ file in memory loads");
 
   std::vector<std::string> entries = vork::fuzz::ref_list_entries(file, case_sensitive);

@@ -151,7 +151,8 @@ TEST(BreakKey, AbortsARunningListingUnderATerminal) {
   at += status.size();
   while (r.output.compare(at, 6, "\b\b\b\b\b\b") == 0 && is_percentage(r.output.substr(at + 6, 6))) at += 12;
   EXPECT_EQ(r.output.substr(at),
-            "\r\n         Ctrl-break detected.  Aborting!  (partial output file deleted)\r\n\x1b[?25h");
+            "\r\n         Ctrl-break detected.  Aborting!  (partial output file deleted)\r\n"
+            "vork: interrupted by the break key\r\n\x1b[?25h");
 }
 
 TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {
@@ -427,7 +428,9 @@ void expect_cursor_back_on_full_device(const FullDeviceName& full) {
   Process vork(VORK_BINARY, {full.dir.path("in.lst"), full.path}, /*pty=*/true);
   RunResult r = vork.finish();
   EXPECT_EQ(r.status, 13);
-  EXPECT_TRUE(r.output.ends_with(on_pty("!  Aborting!  \n") + kCursorShow)) << r.output;
+  EXPECT_TRUE(r.output.ends_with(
+      on_pty("!  Aborting!  \nvork: cannot write '" + full.path + "': No space left on device\n") + kCursorShow))
+      << r.output;
   expect_full_device_kept(full);
 }
 

@@ -57,10 +57,11 @@ struct RunResult {
   int status = -1;        ///< exit status, or -1 when it ended by a signal
   int signal = 0;         ///< the signal that ended it, or 0
   std::string output;     ///< everything it wrote to standard output
+  std::string errors;     ///< everything it wrote to standard error
 };
 
-/// Runs `program` with `args` in `cwd` (or here), standard output into a pipe,
-/// standard input from /dev/null.
+/// Runs `program` with `args` in `cwd` (or here), standard output and
+/// standard error each into a pipe, standard input from /dev/null.
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd = "");
 

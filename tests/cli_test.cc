@@ -3,6 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
 #include <gtest/gtest.h>
 
 #include "binary_test_support.h"
@@ -16,8 +20,107 @@ class CliTest : public ::testing::Test {
  protected:
   void SetUp() override { write_file(dir.path("in.lst"), entry("FOO.ZIP", "1", "Text") + "\r\n"); }
   RunResult vork(std::vector<std::string> args) { return run_vork(args, dir.dir()); }
+  /// The names in the test's folder, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.dir())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
   ScratchDir dir;
 };
+
+/// The version the build declares in its project() line.
+std::string declared_version() {
+  std::smatch m;
+  const std::string cmake = read_file(std::string(VORK_SOURCE_DIR) + "/CMakeLists.txt");
+  return std::regex_search(cmake, m, std::regex(R"(project\(vork VERSION ([0-9.]+))")) ? m[1].str() : "";
+}
+
+TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
+  const std::string usage = vork({}).output;
+  const std::string version = "vork " + declared_version() + "\n" +
+                              "Copyright (c) 2026 The VORK developers. MIT License: free to use, change and share; "
+                              "no warranty.\n";
+  ASSERT_NE(declared_version(), "");
+  struct Case {
+    std::vector<std::string> args;
+    const std::string& expected;
+  };
+  const Case cases[] = {
+      {{"--help"}, usage},
+      {{"-h"}, usage},
+      {{"in.lst", "--help"}, usage},
+      {{"in.lst", "out.lst", "-h"}, usage},
+      {{"in.lst", "out.lst", "-h", "-p"}, usage},  // not last: no list name
+      {{"in.lst", "out.lst", "-5", "--help"}, usage},
+      {{"--version"}, version},
+      {{"-V", "--help"}, version},  // the first one counts
+      {{"in.lst", "-V"}, version},
+      {{"in.lst", "out.lst", "-w", "--version", "-q"}, version},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult r = vork(c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.output, c.expected);
+    EXPECT_EQ(r.errors, "");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.lst"});
+  }
+  // As the last of four or more arguments, -h is the list's file name.
+  RunResult list = vork({"in.lst", "out.lst", "-5", "-h"});
+  EXPECT_EQ(list.status, 6);
+  EXPECT_EQ(list.errors, "vork: cannot open '-h': No such file or directory\n");
+}
+
+TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {
+  for (const std::string output : {"-p", "-P", "-pcboard", "-5", "-12", "--format=csv", "--frobnicate"}) {
+    SCOPED_TRACE(output);
+    RunResult r = vork({"in.lst", output, "-c", "-3", "list.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.errors, "vork: the second argument must be the output file; write ./" + output +
+                            " for a file named " + output + "\n");
+    EXPECT_EQ(files(), std::vector<std::string>{"in.lst"});
+  }
+  // Written as a path, the same name is a file.
+  RunResult r = vork({"in.lst", "./-p", "-q"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(read_file(dir.path("-p")), read_file(dir.path("in.lst")));
+}
+
+TEST_F(CliTest, IgnoredArgumentsAreNamedOnStandardError) {
+  write_file(dir.path("list.txt"), "text\r\n");
+  struct Case {
+    std::vector<std::string> tail;  // after "in.lst out.lst"
+    std::string errors;
+    std::string list;  // the STRIPDIZ File line's value
+  };
+  const Case cases[] = {
+      {{"-p", "-Q", "-pcboard", "-3", "list.txt"}, "", "list.txt"},
+      {{"--format=csv", "-q"}, "", "none"},
+      {{"-x", "--frobnicate", "-X", "-", "-q"},
+       "vork: ignoring '-x': no such switch\n"
+       "vork: ignoring '--frobnicate': no such option\n"
+       "vork: ignoring '-X': no such switch\n"
+       "vork: ignoring '-': no such switch\n",
+       "none"},
+      {{"-3", "list.txt", "-p"}, "vork: ignoring 'list.txt': a STRIPDIZ file must be the last argument\n", "none"},
+      {{"list.txt"}, "vork: ignoring 'list.txt': a STRIPDIZ file is taken only as the last of four or more arguments\n",
+       "none"},
+      {{"-3", "a5.lst", "-q"}, "vork: 'a5.lst' is read as the ratio 5, not as a STRIPDIZ file\n", "none"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"in.lst", "out.lst"};
+    args.insert(args.end(), c.tail.begin(), c.tail.end());
+    SCOPED_TRACE(args[2]);
+    RunResult r = vork(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errors, c.errors);
+    EXPECT_NE(r.output.find("       STRIPDIZ File           : " + c.list), std::string::npos) << r.output;
+  }
+}
 
 TEST_F(CliTest, UsageWithFewerThanTwoArguments) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.lst"}}) {
@@ -31,6 +134,7 @@ TEST_F(CliTest, UsageWithFewerThanTwoArguments) {
                             "Note: VORK will zap any line that does not have any alpha-numeric characters.\n"),
               std::string::npos);
     EXPECT_EQ(r.output.find("\x1b["), std::string::npos);
+    EXPECT_EQ(r.errors, "vork: too few arguments: the listing to clean and the output file are both needed\n");
   }
 }
 

@@ -1,6 +1,8 @@
 // vork with faults at its edges: the leading --fail-... arguments set them,
 // --chunk-bytes=N the size the parallel pass cuts its chunks at; the
 // arguments after "--" are vork's own command line.
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   args.emplace_back(argv[0]);
   for (++i; i < argc; ++i) args.emplace_back(argv[i]);
-  vork::Console console = vork::Console::for_stdout();
-  return vork::run(args, console, edges, chunk_bytes);
+  vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
+  vork::Console err = vork::Console::for_fd(STDERR_FILENO);
+  return vork::run(args, out, err, edges, chunk_bytes);
 }

@@ -99,16 +99,23 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
   struct Case {
     std::vector<std::string> args;
     int status;
-    std::string tail;  // what the console ends with, as the terminal gets it
+    std::string tail;  // what the terminal shows last: the console's message, then the reason on stderr
     bool hides;
   };
   const Case cases[] = {
-      {{}, 1, on_pty("Note: VORK will zap any line that does not have any alpha-numeric characters.\n"), false},
-      {{dir.path("none.lst"), dir.path("out.lst")}, 3, on_pty("\"!\n"), false},
+      {{}, 1,
+       on_pty("Note: VORK will zap any line that does not have any alpha-numeric characters.\n"
+              "vork: too few arguments: the listing to clean and the output file are both needed\n"),
+       false},
+      {{dir.path("none.lst"), dir.path("out.lst")}, 3,
+       on_pty("\"!\nvork: cannot open '" + dir.path("none.lst") + "': No such file or directory\n"), false},
       {{dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("none.diz")}, 6,
        on_pty("STRIPDIZ File           : Unable to open \"") , true},
       {{dir.path("in.lst"), dir.path("out.lst"), "-p", dir.path("strip.diz")}, 7,
-       on_pty("       STRIPDIZ ratio          : invalid ratio!\n") + kCursorShow, true},
+       on_pty("       STRIPDIZ ratio          : invalid ratio!\nvork: '" + dir.path("strip.diz") +
+              "' is given without a ratio switch (-0 to -9)\n") +
+           kCursorShow,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("status " + std::to_string(c.status));
@@ -123,7 +130,10 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
     }
     if (c.status == 6) {
       EXPECT_NE(r.output.find(c.tail), std::string::npos) << r.output;
-      EXPECT_TRUE(r.output.ends_with(on_pty("NONE.DIZ\"!\n") + kCursorShow)) << r.output;
+      EXPECT_TRUE(r.output.ends_with(on_pty("NONE.DIZ\"!\nvork: cannot open '" + dir.path("none.diz") +
+                                            "': No such file or directory\n") +
+                                     kCursorShow))
+          << r.output;
     } else {
       EXPECT_TRUE(r.output.ends_with(c.tail)) << r.output;
     }

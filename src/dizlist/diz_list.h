@@ -50,8 +50,9 @@ enum class LoadResult {
 
 /// Reads the STRIPDIZ file on `fd` (which stays the caller's) through
 /// `edges`, normalises every line into an entry, sorts the entries and builds
-/// the matcher. Draws nothing: the caller tells the user what happened.
-LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list);
+/// the matcher. Draws nothing: the caller tells the user what happened, with
+/// the errno of the failed read in `read_error` after kReadError.
+LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list, int& read_error);
 
 /// True when the description's key contains some loaded entry; false
 /// otherwise, and always when the list holds no entries. The key is a copy of

@@ -144,7 +144,8 @@ void BM_LoadStripdiz(benchmark::State& state) {
   for (auto _ : state) {
     DizList list;
     FileDescriptor file(::open(path, O_RDONLY));
-    if (load_stripdiz(file.get(), false, system, list) != LoadResult::kLoaded) std::abort();
+    int read_error = 0;
+    if (load_stripdiz(file.get(), false, system, list, read_error) != LoadResult::kLoaded) std::abort();
     memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) +
              list.matcher.memory_bytes();
   }

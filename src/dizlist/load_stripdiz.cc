@@ -92,7 +92,8 @@ LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, D
 
 }  // namespace
 
-LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list) {
+LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list, int& read_error) {
+  read_error = 0;
   free_list(list);
   std::optional<LineReader> reader;
   try {
@@ -105,6 +106,7 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
     return LoadResult::kNoMemory;
   }
   LoadResult result = read_entries(*reader, case_sensitive, edges, list);
+  read_error = reader->error();
   reader.reset();
   if (result == LoadResult::kReadError || result == LoadResult::kNoMemory) {
     free_list(list);

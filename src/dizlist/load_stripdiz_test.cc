@@ -41,6 +41,7 @@ class TempFile {
 struct Outcome {
   LoadResult result;
   std::vector<std::string> entries;  ///< the list afterwards, in its order
+  int read_error = 0;                ///< the errno of a failed read
 };
 
 /// Loads a STRIPDIZ file holding `content` through `edges`.
@@ -49,7 +50,7 @@ Outcome Load(std::string_view content, FaultEdges edges = {}, bool case_sensitiv
   FileDescriptor file = input.open();
   DizList list;
   Outcome outcome;
-  outcome.result = load_stripdiz(file.get(), case_sensitive, edges, list);
+  outcome.result = load_stripdiz(file.get(), case_sensitive, edges, list, outcome.read_error);
   for (std::size_t i = 0; i < list.size(); ++i) outcome.entries.emplace_back(list.entry(i));
   return outcome;
 }
@@ -98,6 +99,7 @@ TEST(LoadStripdizTest, ReadErrorStopsTheLoad) {
   edges.fail_list_read_after = 0;
   Outcome got = Load("free\r\n", edges);
   EXPECT_EQ(got.result, LoadResult::kReadError);
+  EXPECT_EQ(got.read_error, EIO);  // the reason of the read that failed
 
   // Lines already read do not turn a failed read into a success.
   edges.fail_list_read_after = 4;

@@ -4,7 +4,9 @@
 
 namespace vork {
 
-int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, Edges& edges) {
+int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
+              int status, Edges& edges) {
+  Console& console = consoles.report;
   console.write(message);
   console.flush();
   bool regular = false;
@@ -15,14 +17,15 @@ int abort_run(Console& console, const SavedOutput& saved, std::string_view messa
     out->discard();
   }
   if (!regular) {
-    // A device or a FIFO is not ours to delete: unlinking it by name would
-    // remove the node itself.
+    // A device, a FIFO or standard output is not ours to delete: unlinking
+    // it by name would remove the node itself, or a file that is not it.
     console.write("\n");
   } else if (edges.delete_file(saved.saved_output_name)) {
     console.write("(partial output file deleted)\n");
   } else {
     console.write("(error deleting partial file)\n");
   }
+  print_diagnostic(consoles, reason);
   console.cursor_show();
   return status;
 }

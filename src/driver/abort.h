@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver/diagnostics.h"
 #include "platform/console.h"
 #include "platform/output_file.h"
 #include "platform/edges.h"
@@ -26,9 +27,10 @@ struct SavedOutput {
 
 /// Ends a run that cannot finish: the message, the partial output closed and
 /// deleted through `edges` (only a regular file is ever deleted), the
-/// outcome, the cursor shown again. Returns `status` for the process to exit
-/// with.
-int abort_run(Console& console, const SavedOutput& saved, std::string_view message, int status, Edges& edges);
+/// outcome, `reason` on standard error, the cursor shown again. Returns
+/// `status` for the process to exit with.
+int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
+              int status, Edges& edges);
 
 /// The message of a failed write or read: "\n\nUnable to write "NAME"!  Aborting!  ".
 std::string io_failure_message(std::string_view verb, std::string_view name);

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <csignal>
 #include <string>
 #include <vector>
@@ -13,7 +15,8 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   vork::end_runs_out_of_memory_cleanly();
   std::vector<std::string> args(argv, argv + argc);
-  vork::Console console = vork::Console::for_stdout();
+  vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
+  vork::Console err = vork::Console::for_fd(STDERR_FILENO);
   vork::Edges system;
-  return vork::run(args, console, system);
+  return vork::run(args, out, err, system);
 }

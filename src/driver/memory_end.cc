@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <string_view>
@@ -15,12 +16,17 @@ namespace {
 /// The runtime's handler, for every termination that is not ours to report.
 std::terminate_handler g_previous = nullptr;
 
+/// The console's descriptor, read by the handler.
+std::atomic<int> g_console_fd{STDOUT_FILENO};
+
 /// Called by std::terminate. Without an active exception, the usual cause is
 /// a throw whose exception object could not be allocated: memory is gone.
 [[noreturn]] void on_terminate() {
   if (!std::current_exception()) {
     constexpr std::string_view kMessage = "Low on memory!\n";
-    ssize_t ignored = ::write(STDOUT_FILENO, kMessage.data(), kMessage.size());
+    constexpr std::string_view kReason = "vork: cannot go on: Cannot allocate memory\n";
+    ssize_t ignored = ::write(g_console_fd.load(), kMessage.data(), kMessage.size());
+    ignored = ::write(STDERR_FILENO, kReason.data(), kReason.size());
     (void)ignored;
     ::_exit(kExitWrapBufferMemory);
   }
@@ -31,5 +37,7 @@ std::terminate_handler g_previous = nullptr;
 }  // namespace
 
 void end_runs_out_of_memory_cleanly() { g_previous = std::set_terminate(on_terminate); }
+
+void show_memory_end_on(int console_fd) { g_console_fd.store(console_fd); }
 
 }  // namespace vork

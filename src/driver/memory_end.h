@@ -10,6 +10,11 @@ namespace vork {
 /// keeps the runtime's own handling.
 void end_runs_out_of_memory_cleanly();
 
+/// Where that handler writes "Low on memory!": the console's descriptor,
+/// standard error when the listing goes to standard output. Standard
+/// output until this is called.
+void show_memory_end_on(int console_fd);
+
 }  // namespace vork
 
 #endif  // VORK_DRIVER_MEMORY_END_H_

@@ -74,6 +74,34 @@ TEST(ParseOptions, FirstTwoArgumentsAreNamesOnly) {
   EXPECT_FALSE(o.wildcat);
 }
 
+TEST(Requested, HelpAndVersionAnywhereButAsTheListName) {
+  struct Case {
+    std::vector<std::string> args;
+    Request request;
+  };
+  const Case cases[] = {
+      {{"vork"}, Request::kRun},
+      {{"vork", "-h"}, Request::kHelp},
+      {{"vork", "in", "-V"}, Request::kVersion},
+      {{"vork", "in", "out", "-v", "-H"}, Request::kRun},  // letter case counts here
+      {{"vork", "in", "out", "-help"}, Request::kRun},
+      {{"vork", "in", "out", "-5", "-h"}, Request::kRun},  // the list's name
+      {{"vork", "in", "out", "-5", "--version"}, Request::kVersion},
+      {{"vork", "in", "out", "--format=csv"}, Request::kRun},
+      {{"vork", "--version", "-h"}, Request::kVersion},
+  };
+  for (const Case& c : cases) EXPECT_EQ(requested(c.args), c.request) << c.args.back();
+  // A long option is never the list's name.
+  EXPECT_EQ(stripdiz_argument({"vork", "in", "out", "-5", "--format=csv"}), std::nullopt);
+}
+
+TEST(LooksLikeOption, SwitchesRatiosAndLongOptionsOnly) {
+  for (const char* option : {"-p", "-Q", "-pcboard", "-0", "-12", "--help", "--x"}) {
+    EXPECT_TRUE(looks_like_option(option)) << option;
+  }
+  for (const char* name : {"-", "./-p", "-x", "a5.lst", "out.lst", ""}) EXPECT_FALSE(looks_like_option(name)) << name;
+}
+
 TEST(IsSwitch, RatioSwitchesAndNamesAreNotSwitches) {
   EXPECT_TRUE(is_switch("-Q"));
   EXPECT_TRUE(is_switch("-wide"));

@@ -1,14 +1,19 @@
 #include "driver/run.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <optional>
 
 #include "dizlist/diz_list.h"
 #include "driver/abort.h"
+#include "driver/diagnostics.h"
 #include "driver/exit_status.h"
+#include "driver/memory_end.h"
 #include "driver/options.h"
 #include "driver/report.h"
+#include "driver/streams.h"
+#include "driver/version.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -26,25 +31,29 @@ int end_with_cursor(Console& console, int status) {
   return status;
 }
 
-/// Ends an early exit whose message is "Unable to open "NAME"!".
-int open_failure(Console& console, const std::string& name, int status) {
-  print_open_failure(console, name);
-  console.flush();
+/// Ends an early exit whose message is "Unable to open "NAME"!", with the
+/// reason the opening failed on standard error.
+int open_failure(Consoles& consoles, const std::string& name, FileRole role, std::string_view verb, int error,
+                 int status) {
+  print_open_failure(consoles.report, name);
+  print_diagnostic(consoles, cannot(verb, name, role, error));
   return status;
 }
 
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
-int load_list(Console& console, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
+int load_list(Consoles& consoles, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
+  Console& console = consoles.report;
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
-    print_open_failure(console, name);
+    open_failure(consoles, name, FileRole::kList, "open", file.error(), kExitDizOpen);
     return end_with_cursor(console, kExitDizOpen);
   }
   console.printf("%-40s\n", lower_case_copy(name).c_str());
   console.write("       STRIPDIZ ratio          : ");
   if (options.ratio == -1) {
     console.write("invalid ratio!\n");
+    print_diagnostic(consoles, quoted_name(name, FileRole::kList) + " is given without a ratio switch (-0 to -9)");
     return end_with_cursor(console, kExitInvalidRatio);
   }
   if (options.ratio == 0) {
@@ -53,7 +62,8 @@ int load_list(Console& console, const std::string& name, const RunOptions& optio
     console.printf("1:%d\n", options.ratio);
   }
   print_list_progress(console);
-  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, edges, list);
+  int read_error = 0;
+  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, edges, list, read_error);
   file.close();
   switch (loaded) {
     case LoadResult::kDroppedForMemory:
@@ -65,31 +75,38 @@ int load_list(Console& console, const std::string& name, const RunOptions& optio
       return kExitOk;
     case LoadResult::kNoMemory:
       console.write("Low on memory!\n");
+      print_diagnostic(consoles, cannot("load", name, FileRole::kList, ENOMEM));
       return end_with_cursor(console, kExitDizMemory);
     case LoadResult::kReadError:
       console.write("Unable to read \"");
       console.write(upper_case_copy(name));
       console.write("\"!\n");
+      print_diagnostic(consoles, cannot("read", name, FileRole::kList, read_error));
       return end_with_cursor(console, kExitReadError);
   }
   return kExitOk;
 }
 
-/// The pass's failures, each with its abort message and status.
-int abort_for(PassResult result, Console& console, const SavedOutput& saved, const std::string& input,
-              Edges& edges) {
+/// The pass's failures, each with its abort message, its reason and status;
+/// `read_error` is the errno of the input's failed read.
+int abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
+              int read_error, Edges& edges) {
+  const std::string no_memory = with_reason("cannot allocate a buffer", ENOMEM);
   switch (result) {
     case PassResult::kBreak:
-      return abort_run(console, saved, kBreakMessage, kExitBreak, edges);
+      return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak, edges);
     case PassResult::kWriteError:
-      return abort_run(console, saved, io_failure_message("write", saved.saved_output_name), kExitWriteError,
-                       edges);
+      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name),
+                       cannot("write", saved.saved_output_name, FileRole::kOutput,
+                              saved.saved_output_stream->error()),
+                       kExitWriteError, edges);
     case PassResult::kReadError:
-      return abort_run(console, saved, io_failure_message("read", input), kExitReadError, edges);
+      return abort_run(consoles, saved, io_failure_message("read", input),
+                       cannot("read", input, FileRole::kInput, read_error), kExitReadError, edges);
     case PassResult::kNoBufferMemory:
-      return abort_run(console, saved, kNoMemoryMessage, kExitWrapBufferMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapBufferMemory, edges);
     case PassResult::kNoCopyMemory:
-      return abort_run(console, saved, kNoMemoryMessage, kExitWrapCopyMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapCopyMemory, edges);
     case PassResult::kGoOn:
     case PassResult::kEnd:
       break;
@@ -134,31 +151,64 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, Console& console, Edges& edges, std::size_t chunk_bytes) {
+int run(const std::vector<std::string>& args, Console& out, Console& err, Edges& edges, std::size_t chunk_bytes) {
+  switch (requested(args)) {
+    case Request::kHelp:
+      print_usage(out);
+      out.flush();
+      return kExitOk;
+    case Request::kVersion:
+      print_version(out);
+      out.flush();
+      return kExitOk;
+    case Request::kRun:
+      break;
+  }
+  Consoles early{out, err};
   if (args.size() < 3) {
-    print_usage(console);
-    console.flush();
+    print_usage(out);
+    print_diagnostic(early, "too few arguments: the listing to clean and the output file are both needed");
     return kExitUsage;
   }
-  const RunOptions options = parse_options(args);
   const std::string& input_name = args[1];
   const std::string& output_name = args[2];
+  // A forgotten output name must not turn the first switch into a file.
+  if (looks_like_option(output_name)) {
+    print_diagnostic(early, "the second argument must be the output file; write ./" + output_name +
+                                " for a file named " + output_name);
+    return kExitUsage;
+  }
+
+  // With the listing on standard output, the report goes to standard error.
+  const bool output_is_stdout = output_is_standard(output_name);
+  Consoles consoles{output_is_stdout ? err : out, err};
+  Console& console = consoles.report;
+  show_memory_end_on(console.fd());
+  for (const StrayArgument& stray : stray_arguments(args)) print_diagnostic(consoles, stray_warning(stray, args));
+  const RunOptions options = parse_options(args);
 
   // The same file under two names would be truncated before it is read.
-  if (upper_case_copy(input_name) == upper_case_copy(output_name) || same_existing_file(input_name, output_name)) {
+  if (input_is_output(input_name, output_name, output_is_stdout)) {
     console.write("Parameters are identical.  Unable to continue!\n");
-    console.flush();
+    print_diagnostic(consoles, quoted_name(input_name, FileRole::kInput) + " and " +
+                                   quoted_name(output_name, FileRole::kOutput) + " are the same file");
     return kExitIdenticalNames;
   }
 
+  const bool input_is_stdin = input_name == "-";
   RunStats stats;
   {
-    FileDescriptor measure = open_for_measuring(input_name);
-    if (!measure.is_open()) return open_failure(console, input_name, kExitInputMeasure);
-    stats.old_size = file_length(measure.get());
+    FileDescriptor measure = input_is_stdin ? open_standard_input() : open_for_measuring(input_name);
+    if (!measure.is_open()) {
+      return open_failure(consoles, input_name, FileRole::kInput, "open", measure.error(), kExitInputMeasure);
+    }
+    // Standard input redirected from a file is read from where it stands.
+    stats.old_size = input_is_stdin ? remaining_length(measure.get()) : file_length(measure.get());
   }
-  FileDescriptor input = open_for_reading(input_name);
-  if (!input.is_open()) return open_failure(console, input_name, kExitInputOpen);
+  FileDescriptor input = input_is_stdin ? open_standard_input() : open_for_reading(input_name);
+  if (!input.is_open()) {
+    return open_failure(consoles, input_name, FileRole::kInput, "open", input.error(), kExitInputOpen);
+  }
 
   std::optional<RunBuffers> buffers;
   try {
@@ -166,24 +216,27 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges, st
     buffers.emplace(input.get(), edges);
   } catch (const std::bad_alloc&) {
     console.write("Low on memory!\n");
-    console.flush();
+    print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
     return kExitWrapBufferMemory;
   }
   OutputFile& output = buffers->output;
 
-  FileDescriptor output_fd = create_for_writing(output_name);
-  if (!output_fd.is_open()) return open_failure(console, output_name, kExitOutputCreate);
-  output.open(std::move(output_fd));
+  // Standard output is written where it stands and never deleted.
+  FileDescriptor output_fd = output_is_stdout ? open_standard_output() : create_for_writing(output_name);
+  if (!output_fd.is_open()) {
+    return open_failure(consoles, output_name, FileRole::kOutput, "create", output_fd.error(), kExitOutputCreate);
+  }
+  output.open(std::move(output_fd), !output_is_stdout);
 
   stats.start_ticks = clock_ticks();
   console.cursor_hide();
-  install_break_handler(BreakMode::kRestoreAndDie, console.cursor_show_sequence());
+  install_break_handler(BreakMode::kRestoreAndDie, console.fd(), console.cursor_show_sequence());
   print_banner(console);
   print_settings(console, options, input_name, output_name);
 
   DizList list;
   if (std::optional<std::size_t> diz = stripdiz_argument(args)) {
-    if (int status = load_list(console, args[*diz], options, edges, list); status != kExitOk) return status;
+    if (int status = load_list(consoles, args[*diz], options, edges, list); status != kExitOk) return status;
   } else {
     console.write("none\n\n");
   }
@@ -199,22 +252,25 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges, st
   if (chunk_bytes > 0) parallelism.chunk_bytes = chunk_bytes;
   ListingIo io{buffers->reader, output, progress, list, edges, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
-  if (result != PassResult::kEnd) return abort_for(result, console, saved, input_name, edges);
+  const int read_error = buffers->reader.error();
+  if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error, edges);
 
   input.close();
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
-  if (break_requested()) return abort_for(PassResult::kBreak, console, saved, input_name, edges);
-  if (!closed) return abort_for(PassResult::kWriteError, console, saved, input_name, edges);
+  if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error, edges);
+  if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
   // The output is complete: a break from here on waits until the report is done.
   set_break_mode(BreakMode::kHoldOff);
 
   print_completion(console, options.quiet);
   print_elapsed(console, stats.start_ticks, clock_ticks());
-  {
+  if (output_is_stdout) {
+    stats.new_size = output.bytes_written();
+  } else {
     FileDescriptor measure = open_for_measuring(output_name);
     if (!measure.is_open()) {
-      print_open_failure(console, output_name);
+      open_failure(consoles, output_name, FileRole::kOutput, "open", measure.error(), kExitOutputMeasure);
       return end_with_cursor(console, kExitOutputMeasure);
     }
     stats.new_size = file_length(measure.get());

@@ -12,9 +12,11 @@ namespace vork {
 
 /// One whole run of the program over `args` (argument 0 being the program):
 /// validation, set-up, the pass over the listing and the report, reaching the
-/// system through `edges`. `chunk_bytes` sets the size the parallel pass cuts
-/// its chunks at (0: its own). Returns the exit status.
-int run(const std::vector<std::string>& args, Console& console, Edges& edges, std::size_t chunk_bytes = 0);
+/// system through `edges`; or the usage text or the version when asked for.
+/// `out` and `err` are the consoles on standard output and standard error.
+/// `chunk_bytes` sets the size the parallel pass cuts its chunks at (0: its
+/// own). Returns the exit status.
+int run(const std::vector<std::string>& args, Console& out, Console& err, Edges& edges, std::size_t chunk_bytes = 0);
 
 }  // namespace vork
 

@@ -17,6 +17,7 @@ std::atomic<bool> g_requested{false};
 std::atomic<bool> g_stop{false};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
+int g_restore_fd = STDOUT_FILENO;
 const char* g_restore = nullptr;
 size_t g_restore_length = 0;
 
@@ -46,7 +47,7 @@ extern "C" void on_break_signal(int sig, siginfo_t* info, void*) {
       return;
     case BreakMode::kRestoreAndDie:
       if (g_restore_length > 0) {
-        ssize_t ignored = ::write(STDOUT_FILENO, g_restore, g_restore_length);
+        ssize_t ignored = ::write(g_restore_fd, g_restore, g_restore_length);
         (void)ignored;
       }
       ::signal(sig, SIG_DFL);
@@ -57,7 +58,8 @@ extern "C" void on_break_signal(int sig, siginfo_t* info, void*) {
 
 }  // namespace
 
-void install_break_handler(BreakMode mode, std::string_view restore) {
+void install_break_handler(BreakMode mode, int console_fd, std::string_view restore) {
+  g_restore_fd = console_fd;
   g_restore = restore.data();
   g_restore_length = restore.size();
   g_mode.store(static_cast<int>(mode), std::memory_order_relaxed);

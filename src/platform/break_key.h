@@ -18,10 +18,10 @@ enum class BreakMode {
   kHoldOff,
 };
 
-/// Installs the break handler in `mode`. `restore` is written to standard
-/// output before the process dies in kRestoreAndDie; the text must outlive
-/// the process's use of the handler.
-void install_break_handler(BreakMode mode, std::string_view restore);
+/// Installs the break handler in `mode`. `restore` is written to the
+/// console on `console_fd` before the process dies in kRestoreAndDie; the
+/// text must outlive the process's use of the handler.
+void install_break_handler(BreakMode mode, int console_fd, std::string_view restore);
 
 /// Changes what the installed handler does.
 void set_break_mode(BreakMode mode);

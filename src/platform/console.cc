@@ -51,13 +51,13 @@ void append_utf8(std::string& out, char16_t cp) {
 
 }  // namespace
 
-Console Console::for_stdout() {
+Console Console::for_fd(int fd) {
   const char* term = std::getenv("TERM");
-  bool terminal = ::isatty(STDOUT_FILENO) == 1 && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+  bool terminal = ::isatty(fd) == 1 && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  return Console(STDOUT_FILENO, terminal, utf8);
+  return Console(fd, terminal, utf8);
 }
 
 void Console::printf(const char* format, ...) {

@@ -6,18 +6,19 @@
 
 namespace vork {
 
-/// Standard output as the program's console: buffered text, and the
-/// terminal controls (cursor, column moves) only when it is a terminal.
-/// Console writes are never checked: a failing console changes no run.
+/// Standard output or standard error as the program's console: buffered
+/// text, and the terminal controls (cursor, column moves) only when it is a
+/// terminal. Console writes are never checked: a failing console changes no
+/// run.
 class Console {
  public:
   /// A console on `fd`; `terminal` and `utf8` say how it may be drawn on.
   Console(int fd, bool terminal, bool utf8) : fd_(fd), terminal_(terminal), utf8_(utf8) {}
 
-  /// The console on standard output, as the environment describes it: a
-  /// terminal when stdout is a tty and TERM is not "dumb"; UTF-8 when the
-  /// locale's codeset is.
-  static Console for_stdout();
+  /// The console on `fd` (standard output or standard error), as the
+  /// environment describes it: a terminal when `fd` is a tty and TERM is not
+  /// "dumb"; UTF-8 when the locale's codeset is.
+  static Console for_fd(int fd);
 
   /// Appends text to the console buffer.
   void write(std::string_view text) { pending_.append(text); }
@@ -32,8 +33,11 @@ class Console {
   /// Writes out everything buffered.
   void flush();
 
-  /// True when standard output is a terminal that takes control sequences.
+  /// True when the console is a terminal that takes control sequences.
   bool is_terminal() const { return terminal_; }
+
+  /// The descriptor the console writes to.
+  int fd() const { return fd_; }
 
   /// Hides the text cursor (terminal only).
   void cursor_hide();

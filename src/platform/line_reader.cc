@@ -50,8 +50,14 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
       at_end_ = true;
       return Result::kEnd;
     }
-    if (errno != EINTR) return Result::kError;
-    if (break_or_stop()) return Result::kInterrupted;
+    if (errno != EINTR) {
+      error_ = errno;
+      return Result::kError;
+    }
+    if (break_or_stop()) {
+      error_ = EINTR;
+      return Result::kInterrupted;
+    }
   }
 }
 

@@ -50,6 +50,9 @@ class LineReader {
   /// of the file, or why not.
   Result read_into(char* data, std::size_t size, std::size_t& got);
 
+  /// The errno of the read that ended in kError or kInterrupted; 0 before.
+  int error() const { return error_; }
+
  private:
   /// Reads more bytes behind those not yet handed out.
   Result refill();
@@ -61,6 +64,7 @@ class LineReader {
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read
   bool at_end_ = false;
+  int error_ = 0;
 };
 
 }  // namespace vork

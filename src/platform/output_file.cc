@@ -1,5 +1,6 @@
 #include "platform/output_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/break_key.h"
@@ -12,19 +13,29 @@ OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {
   capacity_ = kBufferSize;
 }
 
-void OutputFile::open(FileDescriptor fd) {
+void OutputFile::open(FileDescriptor fd, bool deletable) {
   fd_ = std::move(fd);
-  regular_ = fd_.is_open() && is_regular_file(fd_.get());
+  regular_ = deletable && fd_.is_open() && is_regular_file(fd_.get());
   used_ = 0;
   failed_ = false;
+  error_ = 0;
+  written_ = 0;
 }
 
 bool OutputFile::write_through(const char* data, std::size_t size) {
   // A write blocked on a pipe that the break key interrupts returns what it
   // wrote so far, or EINTR: either way the run stops here, not at the next
   // blocking write.
-  if (!failed_ && !vork::write_all(fd_.get(), data, size, break_or_stop)) failed_ = true;
-  return !failed_;
+  if (failed_) return false;
+  if (!vork::write_all(fd_.get(), data, size, break_or_stop)) {
+    // errno is the failed write's, unless a break or stop ended the writing.
+    const int error = errno;
+    if (!break_or_stop()) error_ = error;
+    failed_ = true;
+    return false;
+  }
+  written_ += static_cast<std::int64_t>(size);
+  return true;
 }
 
 void OutputFile::overflow(std::string_view bytes) {
@@ -46,7 +57,10 @@ bool OutputFile::flush() {
 bool OutputFile::close() {
   if (!fd_.is_open()) return !failed_;
   flush();
-  if (!fd_.close()) failed_ = true;
+  if (!fd_.close()) {
+    if (error_ == 0) error_ = errno;
+    failed_ = true;
+  }
   return !failed_;
 }
 

@@ -2,6 +2,7 @@
 #define VORK_PLATFORM_OUTPUT_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -19,11 +20,12 @@ class OutputFile final : public OutputBuffer {
   OutputFile();
 
   /// Takes the buffer and starts writing to `fd` at once.
-  explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd)); }
+  explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd), true); }
 
   /// Starts writing to `fd`, which it owns from now on, and notes once
-  /// whether it is a regular file.
-  void open(FileDescriptor fd);
+  /// whether it is a regular file that a failed run may delete: never when
+  /// not `deletable`, as for standard output, whatever file is behind it.
+  void open(FileDescriptor fd, bool deletable);
 
   /// Writes out what is buffered; false once anything failed.
   bool flush();
@@ -38,6 +40,13 @@ class OutputFile final : public OutputBuffer {
   /// output a failed run deletes. Stays so after the file is closed.
   bool is_regular() const { return regular_; }
 
+  /// The errno of the first write(2) or close(2) that failed; 0 when none
+  /// did, or when only the break key cut a write short.
+  int error() const { return error_; }
+
+  /// The bytes written to the file so far.
+  std::int64_t bytes_written() const { return written_; }
+
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
 
@@ -50,6 +59,8 @@ class OutputFile final : public OutputBuffer {
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
   bool regular_ = false;
+  int error_ = 0;
+  std::int64_t written_ = 0;
 };
 
 }  // namespace vork

@@ -1,0 +1,58 @@
+#include "driver/diagnostics.h"
+
+#include <cstring>
+
+namespace vork {
+
+void print_diagnostic(Consoles& consoles, std::string_view text) {
+  consoles.report.flush();
+  consoles.errors.write("vork: ");
+  consoles.errors.write(text);
+  consoles.errors.write("\n");
+  consoles.errors.flush();
+}
+
+std::string quoted_name(std::string_view name, FileRole role) {
+  if (name == "-" && role == FileRole::kInput) return "standard input";
+  if (name == "-" && role == FileRole::kOutput) return "standard output";
+  std::string quoted = "'";
+  quoted.append(name);
+  quoted.append("'");
+  return quoted;
+}
+
+std::string with_reason(std::string text, int error) {
+  if (error != 0) {
+    text.append(": ");
+    text.append(std::strerror(error));
+  }
+  return text;
+}
+
+std::string cannot(std::string_view verb, std::string_view name, FileRole role, int error) {
+  std::string text = "cannot ";
+  text.append(verb);
+  text.append(" ");
+  text.append(quoted_name(name, role));
+  return with_reason(std::move(text), error);
+}
+
+std::string stray_warning(const StrayArgument& stray, const std::vector<std::string>& args) {
+  const std::string& argument = args[stray.index];
+  const std::string quoted = "'" + argument + "'";
+  switch (stray.why) {
+    case Stray::kUnknownSwitch:
+      return "ignoring " + quoted + ": no such switch";
+    case Stray::kUnknownLongOption:
+      return "ignoring " + quoted + ": no such option";
+    case Stray::kListNotLast:
+      return "ignoring " + quoted + ": a STRIPDIZ file must be the last argument";
+    case Stray::kListOfThree:
+      return "ignoring " + quoted + ": a STRIPDIZ file is taken only as the last of four or more arguments";
+    case Stray::kNameSetsRatio:
+      return quoted + " is read as the ratio " + std::string(1, argument[1]) + ", not as a STRIPDIZ file";
+  }
+  return {};
+}
+
+}  // namespace vork

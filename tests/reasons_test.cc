@@ -1,0 +1,62 @@
+// Every way a run fails, on the real binary: after the console's message, one
+// line on standard error says why, in the form "vork: ...", with the name as
+// typed and the system's reason. A run that succeeds writes nothing there.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "binary_test_support.h"
+
+namespace vork::test {
+namespace {
+
+TEST(Reasons, EveryFailureSaysWhyOnStandardError) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), "Header\r\n" + entry("FOO.ZIP", "100", "Text") + "\r\n" +
+                                     continuation("more text") + "\r\n");
+  write_file(dir.path("list.txt"), "unwanted\r\n");
+  ::mkdir(dir.path("folder").c_str(), 0755);
+  struct Case {
+    std::vector<std::string> seams;  // faults of vork_seam; none: the real vork
+    std::vector<std::string> args;
+    int status;
+    std::string errors;
+  };
+  const std::string no_memory = "Cannot allocate memory\n";
+  const Case cases[] = {
+      {{}, {"in.lst", "out.lst", "-p"}, 0, ""},
+      {{}, {"in.lst"}, 1, "vork: too few arguments: the listing to clean and the output file are both needed\n"},
+      {{}, {"in.lst", "IN.LST"}, 2, "vork: 'in.lst' and 'IN.LST' are the same file\n"},
+      {{}, {"nodir/x.lst", "out.lst"}, 3, "vork: cannot open 'nodir/x.lst': No such file or directory\n"},
+      {{}, {"folder", "out.lst"}, 3, "vork: cannot open 'folder': Is a directory\n"},
+      {{}, {"in.lst", "nodir/out.lst"}, 5, "vork: cannot create 'nodir/out.lst': No such file or directory\n"},
+      {{}, {"in.lst", "folder"}, 5, "vork: cannot create 'folder': Is a directory\n"},
+      {{}, {"in.lst", "out.lst", "-5", "nolist.txt"}, 6, "vork: cannot open 'nolist.txt': No such file or directory\n"},
+      {{}, {"in.lst", "out.lst", "-p", "list.txt"}, 7, "vork: 'list.txt' is given without a ratio switch (-0 to -9)\n"},
+      {{"--fail-list-entry=1"}, {"in.lst", "out.lst", "-5", "list.txt"}, 8, "vork: cannot load 'list.txt': " + no_memory},
+      {{"--fail-run-buffers"}, {"in.lst", "out.lst"}, 9, "vork: cannot allocate the run's buffers: " + no_memory},
+      {{"--fail-wrap-buffer"}, {"in.lst", "out.lst", "-w"}, 9, "vork: cannot allocate a buffer: " + no_memory},
+      {{"--fail-wrap-copy"}, {"in.lst", "out.lst", "-w"}, 12, "vork: cannot allocate a buffer: " + no_memory},
+      {{}, {"in.lst", "/dev/full"}, 13, "vork: cannot write '/dev/full': No space left on device\n"},
+      {{"--fail-input-read-after=0"}, {"in.lst", "out.lst"}, 14, "vork: cannot read 'in.lst': Input/output error\n"},
+      {{"--fail-input-read-after=0"}, {"-", "out.lst"}, 14, "vork: cannot read standard input: Input/output error\n"},
+      {{"--fail-list-read-after=0"}, {"in.lst", "out.lst", "-5", "list.txt"}, 14,
+       "vork: cannot read 'list.txt': Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult r = c.seams.empty() ? run_vork(c.args, dir.dir()) : run_vork_seam(c.seams, c.args, dir.dir());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+    // The console's own message stays on standard output.
+    if (c.status > 1) {
+      EXPECT_NE(r.output, "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vork::test
