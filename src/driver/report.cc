@@ -1,9 +1,11 @@
 #include "driver/report.h"
 
 #include <cinttypes>
+#include <cstdio>
 
 #include "driver/options.h"
 #include "platform/clock.h"
+#include "platform/error_line.h"
 
 namespace vork {
 
@@ -34,6 +36,12 @@ void print_list_warning(Console& console) {
   pause_one_second();
   console.write_cp437(kProgressBottom);
   console.flush();
+}
+
+void report_list_cut(std::size_t kept, std::size_t entries) {
+  char text[128];
+  std::snprintf(text, sizeof text, "low on memory: the STRIPDIZ list was cut to %zu of %zu entries", kept, entries);
+  write_error_line(text);
 }
 
 void print_banner(Console& console) {

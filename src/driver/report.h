@@ -1,6 +1,7 @@
 #ifndef VORK_DRIVER_REPORT_H_
 #define VORK_DRIVER_REPORT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -28,6 +29,11 @@ void print_list_progress(Console& console);
 /// The list could not hold every entry: the warning, a pause of one second
 /// so that the user sees it, and the second progress line again.
 void print_list_warning(Console& console);
+
+/// The list was cut for memory to `kept` of the file's `entries` entries:
+/// one line on standard error, where a batch job that hides the console
+/// still sees it.
+void report_list_cut(std::size_t kept, std::size_t entries);
 
 /// The status line, without a line end: the percentage starts at column 39.
 void print_status_line(Console& console, bool quiet);

@@ -58,7 +58,10 @@ int load_list(Console& console, const std::string& name, const RunOptions& optio
   switch (loaded) {
     case LoadResult::kDroppedForMemory:
       print_list_warning(console);
-      [[fallthrough]];
+      console.write("Done!\n\n");
+      console.flush();
+      if (list.size() < list.file_entries) report_list_cut(list.size(), list.file_entries);
+      return kExitOk;
     case LoadResult::kLoaded:
       console.write("Done!\n\n");
       console.flush();
