@@ -57,9 +57,10 @@ class ChunkPipeline {
  public:
   /// The chunks in flight on `threads` threads.
   static std::size_t chunk_count(unsigned threads) { return 2 * std::size_t{threads} + 2; }
-  /// The room each chunk takes at once for its lines and for what cleaning
-  /// them writes, with chunks cut at `chunk_bytes`.
+  /// The room each chunk takes at once for its lines, with chunks cut at
+  /// `chunk_bytes`.
   static std::size_t chunk_input_bytes(std::size_t chunk_bytes) { return chunk_bytes * 2 + LineReader::kMaxLine; }
+  /// The room each chunk takes at once for what cleaning its lines writes.
   static std::size_t chunk_output_bytes(std::size_t chunk_bytes) { return chunk_bytes + chunk_bytes / 4; }
   /// The workers beside the reading and the writing thread.
   static unsigned worker_count(unsigned threads) { return threads > 2 ? threads - 2 : 0; }
