@@ -42,6 +42,28 @@ RunResult run_limited(const std::vector<std::string>& prlimit_args, const std::v
   return run_program("/bin/sh", all);
 }
 
+/// Runs vork as run_limited does, with `env` (NAME=value) set and its
+/// standard error into `error_path`.
+RunResult run_limited_with(const std::vector<std::string>& env, const std::string& error_path,
+                           const std::vector<std::string>& prlimit_args, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"-c", "trap '' XFSZ; e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", error_path,
+                                  "/usr/bin/env"};
+  all.insert(all.end(), env.begin(), env.end());
+  all.emplace_back(kPrlimit);
+  all.insert(all.end(), prlimit_args.begin(), prlimit_args.end());
+  all.emplace_back(VORK_BINARY);
+  all.insert(all.end(), args.begin(), args.end());
+  return run_program("/bin/sh", all);
+}
+
+/// The console text less the elapsed time, which may differ between runs.
+std::string without_elapsed(const std::string& console) {
+  const std::size_t at = console.find("(Yikes and gadzooks!");
+  if (at == std::string::npos) return console;
+  const std::size_t end = console.find('\n', at);
+  return console.substr(0, at) + console.substr(end == std::string::npos ? console.size() : end);
+}
+
 TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
   if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
   struct Case {
@@ -149,6 +171,75 @@ TEST(Limits, AddressSpaceTooSmallForAWordWrapBufferAbortsTheRun) {
             std::string::npos)
       << run.output;
   EXPECT_FALSE(file_exists(dir.path("out.lst")));
+}
+
+TEST(Limits, AListCutForMemoryIsReportedOnStandardError) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer needs far more address space than any limit here allows";
+  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
+  // The entry that would drop the advertisement comes last in the file, so a
+  // cut list misses it and the advertisement stays in the output, as a batch
+  // job that hides the console would never notice but for standard error.
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), "Files\r\n" + entry("GAME.ZIP", "1000", "A game") + "\r\n" +
+                                     continuation("Call the Rusty Nail today") + "\r\n");
+  constexpr int kEntries = 60'000;
+  std::string list;
+  for (int i = 0; i < kEntries - 1; ++i) list += "unwanted phrase number " + std::to_string(i) + "\r\n";
+  list += "rusty nail\r\n";
+  write_file(dir.path("list.txt"), list);
+  // The lowest limit under which the run completes leaves no room for the
+  // whole list.
+  for (long limit = 8L << 20; limit <= 128L << 20; limit += 1 << 20) {
+    SCOPED_TRACE("--as=" + std::to_string(limit));
+    const RunResult run = run_limited_with({}, dir.path("err.txt"), {"--as=" + std::to_string(limit)},
+                                         {dir.path("in.lst"), dir.path("out.lst"), "-q", "-0", dir.path("list.txt")});
+    if (run.status != 0) continue;
+    const std::string error = read_file(dir.path("err.txt"));
+    unsigned long kept = 0, entries = 0;
+    ASSERT_EQ(std::sscanf(error.c_str(), "vork: low on memory: the STRIPDIZ list was cut to %lu of %lu entries\n",
+                          &kept, &entries), 2)
+        << error;
+    EXPECT_EQ(error, "vork: low on memory: the STRIPDIZ list was cut to " + std::to_string(kept) + " of " +
+                         std::to_string(kEntries) + " entries\n");
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, static_cast<unsigned long>(kEntries));
+    // The console and the status are those of any cut list.
+    EXPECT_NE(run.output.find("Warning:  Low on memory!\n"), std::string::npos) << run.output;
+    EXPECT_NE(read_file(dir.path("out.lst")).find("Rusty Nail"), std::string::npos);
+    return;
+  }
+  ADD_FAILURE() << "no limit let the run complete";
+}
+
+TEST(Limits, ThreadsThatDoNotFitInTheAddressSpaceGiveWayToFewer) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer needs far more address space than any limit here allows";
+  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
+  // Four threads take three stacks of 8 MiB (set here, whatever the shell's
+  // ulimit -s) besides their chunks. From the lowest limit under which the
+  // single pass runs up to well past where all four fit, every run with four
+  // threads asked for must complete as the single pass does: on as many as
+  // fit, down to the single pass itself, never with a status of its own.
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), listing_of(400'000));
+  const std::vector<std::string> args = {dir.path("in.lst"), dir.path("out.lst"), "-p", "-q"};
+  const std::string err = dir.path("err.txt");
+  const RunResult single = run_limited_with({"VORK_THREADS=1"}, err, {}, args);
+  ASSERT_EQ(single.status, 0) << single.output;
+  const std::string expected = read_file(dir.path("out.lst"));
+  constexpr long kStep = 256 << 10;
+  long lowest = 4L << 20;
+  for (; lowest <= 64L << 20; lowest += kStep) {
+    if (run_limited_with({"VORK_THREADS=1"}, err, {"--as=" + std::to_string(lowest)}, args).status == 0) break;
+  }
+  ASSERT_LE(lowest, 64L << 20) << "the single pass ran under no limit tried";
+  for (long limit = lowest; limit <= lowest + (40L << 20); limit += kStep) {
+    SCOPED_TRACE("--as=" + std::to_string(limit));
+    ::unlink(dir.path("out.lst").c_str());
+    const RunResult run = run_limited_with({"VORK_THREADS=4"}, err, {"--as=" + std::to_string(limit), "--stack=8388608"}, args);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(without_elapsed(run.output), without_elapsed(single.output));
+    ASSERT_EQ(read_file(dir.path("out.lst")), expected);
+  }
 }
 
 TEST(Limits, RefusedBuffersEndTheRunBeforeTheOutputExists) {

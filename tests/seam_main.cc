@@ -13,6 +13,7 @@
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/fault_edges.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ long long value_of(const char* arg) { return std::atoll(std::strchr(arg, '=') + 
 
 /// Parses the faults, then runs vork exactly as main does.
 int main(int argc, char** argv) {
+  vork::open_closed_standard_streams();
   std::signal(SIGPIPE, SIG_IGN);
   vork::end_runs_out_of_memory_cleanly();
   vork::FaultEdges edges;

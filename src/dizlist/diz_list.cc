@@ -115,6 +115,7 @@ void free_list(DizList& list) {
   list.text = {};
   list.starts = {};
   list.matcher.clear();
+  list.file_entries = 0;
 }
 
 }  // namespace vork

@@ -19,6 +19,7 @@ struct DizList {
   std::string text;                 ///< the entries' bytes, back to back
   std::vector<std::size_t> starts;  ///< where each entry starts in `text`, then text.size()
   Matcher matcher;                  ///< built over the entries once they are sorted
+  std::size_t file_entries = 0;     ///< the entries of the STRIPDIZ file: more than size() when memory cut the list
 
   /// The number of entries.
   std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
@@ -50,8 +51,9 @@ enum class LoadResult {
 
 /// Reads the STRIPDIZ file on `fd` (which stays the caller's) through
 /// `edges`, normalises every line into an entry, sorts the entries and builds
-/// the matcher. Draws nothing: the caller tells the user what happened, with
-/// the errno of the failed read in `read_error` after kReadError.
+/// the matcher. Counts the file's entries into `file_entries`, those memory
+/// left out included. Draws nothing: the caller tells the user what happened,
+/// with the errno of the failed read in `read_error` after kReadError.
 LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list, int& read_error);
 
 /// True when the description's key contains some loaded entry; false

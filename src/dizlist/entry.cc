@@ -14,4 +14,30 @@ bool normalize_entry(std::string_view line, bool case_sensitive, std::string& en
   return true;
 }
 
+void EntryCounter::take(std::string_view piece, bool ends_line) {
+  if (!open_ && ends_line && piece == "\x1a") return;  // the end-of-file mark alone
+  if (held_cr_) {
+    // The CR that ended the last piece is text, unless it and this lone LF
+    // are the line end.
+    if (!(ends_line && piece == "\n")) text_ = true;
+    held_cr_ = false;
+  }
+  std::string_view body = ends_line ? without_line_end(piece) : piece;
+  if (!ends_line && body.ends_with('\r')) {
+    held_cr_ = true;
+    body.remove_suffix(1);
+  }
+  if (body.find_first_not_of(' ') != std::string_view::npos) text_ = true;
+  open_ = !ends_line;
+  if (ends_line) {
+    if (text_) ++count_;
+    text_ = false;
+  }
+}
+
+void EntryCounter::finish() {
+  if (open_ && (text_ || held_cr_)) ++count_;
+  open_ = text_ = held_cr_ = false;
+}
+
 }  // namespace vork

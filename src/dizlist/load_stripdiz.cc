@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dizlist/diz_list.h"
+#include "dizlist/entry.h"
 #include "platform/line_reader.h"
 
 namespace vork {
@@ -51,12 +52,39 @@ bool sort_and_build_within_memory(DizList& list) {
   }
 }
 
-/// Reads every line into the list, joining the reader's pieces of a line
-/// longer than it hands out whole. kDroppedForMemory when an entry did not
-/// fit after at least one had.
+/// Stores the entry of the line that `piece` ends in the list, joining the
+/// reader's pieces of a line longer than it hands out whole in `long_line`;
+/// a piece that does not end its line (`ends_line` false) is only kept
+/// there. Throws std::bad_alloc when the entry does not fit.
+void store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, Edges& edges,
+                 std::string& long_line, std::string& entry, DizList& list) {
+  if (!ends_line) {
+    long_line.append(piece);
+    return;
+  }
+  std::string_view line = piece;
+  if (!long_line.empty()) {
+    if (!at_end) long_line.append(piece);
+    line = long_line;
+  } else if (at_end) {
+    return;
+  }
+  const bool keep = normalize_entry(line, case_sensitive, entry);
+  long_line.clear();
+  if (keep) {
+    if (!edges.grants(Allocation::kListEntry)) throw std::bad_alloc();
+    add_entry(list, entry);
+  }
+}
+
+/// Reads every line into the list and counts the file's entries into
+/// `list.file_entries`. When an entry does not fit after at least one has,
+/// the rest of the file is only counted: kDroppedForMemory.
 LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, DizList& list) {
   std::string entry;
   std::string long_line;  // the pieces so far of a line longer than the reader hands out whole
+  EntryCounter counter;   // every entry of the file, stored or not
+  bool storing = true;    // until memory runs out
   for (;;) {
     const LineReader::Line read = reader.read_line();
     // The break key is not handled before the listing is processed, so an
@@ -65,29 +93,25 @@ LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, D
       return LoadResult::kReadError;
     }
     const bool at_end = read.result == LineReader::Result::kEnd;
-    std::string_view line = read.text;
-    try {
-      if (!at_end && line.size() == LineReader::kMaxLine && line.back() != '\n') {
-        long_line.append(line);
-        continue;
-      }
-      if (!long_line.empty()) {
-        if (!at_end) long_line.append(line);
-        line = long_line;
-      } else if (at_end) {
-        return LoadResult::kLoaded;
-      }
-      const bool keep = normalize_entry(line, case_sensitive, entry);
-      long_line.clear();
-      if (keep) {
-        if (!edges.grants(Allocation::kListEntry)) throw std::bad_alloc();
-        add_entry(list, entry);
-      }
-    } catch (const std::bad_alloc&) {
-      return list.empty() ? LoadResult::kNoMemory : LoadResult::kDroppedForMemory;
+    const bool ends_line = at_end || read.text.size() < LineReader::kMaxLine || read.text.back() == '\n';
+    if (at_end) {
+      counter.finish();
+    } else {
+      counter.take(read.text, ends_line);
     }
-    if (at_end) return LoadResult::kLoaded;
+    if (storing) {
+      try {
+        store_piece(read.text, ends_line, at_end, case_sensitive, edges, long_line, entry, list);
+      } catch (const std::bad_alloc&) {
+        if (list.empty()) return LoadResult::kNoMemory;
+        storing = false;
+        long_line = std::string();
+      }
+    }
+    if (at_end) break;
   }
+  list.file_entries = counter.count();
+  return storing ? LoadResult::kLoaded : LoadResult::kDroppedForMemory;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dizlist/diz_list.h"
 #include "platform/fault_edges.h"
 #include "platform/file.h"
+#include "platform/line_reader.h"
 
 namespace vork {
 namespace {
@@ -42,6 +43,7 @@ struct Outcome {
   LoadResult result;
   std::vector<std::string> entries;  ///< the list afterwards, in its order
   int read_error = 0;                ///< the errno of a failed read
+  std::size_t file_entries;          ///< the entries the load counted in the file
 };
 
 /// Loads a STRIPDIZ file holding `content` through `edges`.
@@ -52,6 +54,7 @@ Outcome Load(std::string_view content, FaultEdges edges = {}, bool case_sensitiv
   Outcome outcome;
   outcome.result = load_stripdiz(file.get(), case_sensitive, edges, list, outcome.read_error);
   for (std::size_t i = 0; i < list.size(); ++i) outcome.entries.emplace_back(list.entry(i));
+  outcome.file_entries = list.file_entries;
   return outcome;
 }
 
@@ -92,6 +95,36 @@ TEST(LoadStripdizTest, EntriesThatCannotBeAllocated) {
   got = Load("zeta\r\n\r\nalpha\r\nmid\r\nmore\r\n", third);
   EXPECT_EQ(got.result, LoadResult::kDroppedForMemory);
   EXPECT_EQ(got.entries, (std::vector<std::string>{"alpha", "zeta"}));
+  EXPECT_EQ(got.file_entries, 4u);
+}
+
+TEST(LoadStripdizTest, ACutListStillCountsEveryEntryOfTheFile) {
+  // Once an entry does not fit, the rest of the file is counted without
+  // being stored; the count must agree with what a full load keeps, also
+  // where the reader hands a line out in pieces.
+  const std::string blanks(LineReader::kMaxLine - 1, ' ');  // a piece less one byte
+  const std::string cases[] = {
+      "one\r\ntwo\r\n\r\n   \r\nthree\r\nfour",       // blank lines are no entries
+      "one\r\ntwo\r\nthree\r\n\x1a",                   // the end-of-file mark is none
+      "one\r\ntwo\r\n\x1a\r\n",                        // on a line of its own it is one
+      "one\r\ntwo\r\n" + blanks + "\r\nthree\n",        // blanks whose CR LF is split between pieces
+      "one\r\ntwo\r\n" + blanks + "\rx\r\n",            // a CR in the text at the end of a piece
+      "one\r\ntwo\r\n" + blanks + "\r",                  // a CR at the end of the file
+      "one\r\ntwo\r\n" + blanks + " \n" + blanks + "\n",  // a long line of blanks, and a short one
+      "one\r\ntwo\r\n" + blanks + "xy" + blanks + "z\n",  // a line of three pieces
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content.size() < 100 ? content : std::to_string(content.size()) + " bytes");
+    const Outcome full = Load(content);
+    ASSERT_EQ(full.result, LoadResult::kLoaded);
+    EXPECT_EQ(full.file_entries, full.entries.size());
+    FaultEdges second;
+    second.fail_list_entry = 2;
+    const Outcome cut = Load(content, second);
+    EXPECT_EQ(cut.result, LoadResult::kDroppedForMemory);
+    EXPECT_EQ(cut.entries.size(), 1u);
+    EXPECT_EQ(cut.file_entries, full.entries.size());
+  }
 }
 
 TEST(LoadStripdizTest, ReadErrorStopsTheLoad) {

@@ -12,6 +12,11 @@ void print_diagnostic(Consoles& consoles, std::string_view text) {
   consoles.errors.flush();
 }
 
+std::string list_cut_warning(std::size_t kept, std::size_t entries) {
+  return "low on memory: the STRIPDIZ list was cut to " + std::to_string(kept) + " of " + std::to_string(entries) +
+         " entries";
+}
+
 std::string quoted_name(std::string_view name, FileRole role) {
   if (name == "-" && role == FileRole::kInput) return "standard input";
   if (name == "-" && role == FileRole::kOutput) return "standard output";

@@ -2,6 +2,7 @@
 #define VORK_DRIVER_DIAGNOSTICS_H_
 
 #include <string>
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,10 @@ std::string with_reason(std::string text, int error);
 
 /// "cannot VERB NAME: REASON".
 std::string cannot(std::string_view verb, std::string_view name, FileRole role, int error);
+
+/// The warning for a STRIPDIZ list that memory cut to `kept` of the file's
+/// `entries` entries.
+std::string list_cut_warning(std::size_t kept, std::size_t entries);
 
 /// The warning for an argument from the third on that does not do what it
 /// looks like.

@@ -8,9 +8,13 @@
 #include "driver/run.h"
 #include "platform/console.h"
 #include "platform/edges.h"
+#include "platform/standard_streams.h"
 
 /// The vork command: cleans a BBS file-directory listing.
 int main(int argc, char** argv) {
+  // Before anything is opened: a closed standard stream must not lend its
+  // number to the listing or the output.
+  vork::open_closed_standard_streams();
   // A console that went away (a closed pipe) must not kill a run halfway.
   std::signal(SIGPIPE, SIG_IGN);
   vork::end_runs_out_of_memory_cleanly();

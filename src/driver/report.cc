@@ -1,6 +1,7 @@
 #include "driver/report.h"
 
 #include <cinttypes>
+#include <cstdio>
 
 #include "driver/options.h"
 #include "platform/clock.h"

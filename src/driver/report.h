@@ -1,6 +1,7 @@
 #ifndef VORK_DRIVER_REPORT_H_
 #define VORK_DRIVER_REPORT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 

@@ -68,7 +68,10 @@ int load_list(Consoles& consoles, const std::string& name, const RunOptions& opt
   switch (loaded) {
     case LoadResult::kDroppedForMemory:
       print_list_warning(console);
-      [[fallthrough]];
+      console.write("Done!\n\n");
+      console.flush();
+      if (list.size() < list.file_entries) print_diagnostic(consoles, list_cut_warning(list.size(), list.file_entries));
+      return kExitOk;
     case LoadResult::kLoaded:
       console.write("Done!\n\n");
       console.flush();

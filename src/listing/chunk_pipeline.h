@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -54,22 +55,37 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const std::atomic<bool>& cancel);
 /// them all.
 class ChunkPipeline {
  public:
+  /// The chunks in flight on `threads` threads.
+  static std::size_t chunk_count(unsigned threads) { return 2 * std::size_t{threads} + 2; }
+  /// The room each chunk takes at once for its lines, with chunks cut at
+  /// `chunk_bytes`.
+  static std::size_t chunk_input_bytes(std::size_t chunk_bytes) { return chunk_bytes * 2 + LineReader::kMaxLine; }
+  /// The room each chunk takes at once for what cleaning its lines writes.
+  static std::size_t chunk_output_bytes(std::size_t chunk_bytes) { return chunk_bytes + chunk_bytes / 4; }
+  /// The workers beside the reading and the writing thread.
+  static unsigned worker_count(unsigned threads) { return threads > 2 ? threads - 2 : 0; }
+  /// The states of the body pass: one for each thread, and one more for
+  /// the runs the reading thread cleans in order.
+  static unsigned pass_count(unsigned threads) { return worker_count(threads) + 3; }
+
   /// Takes every buffer the pass needs and starts the writer and
   /// `threads` - 2 workers (none for fewer threads). Throws std::bad_alloc.
   ChunkPipeline(ListingIo& io, const RunOptions& options, RunStats& stats, unsigned threads)
       : io_(io), options_(options), stats_(stats) {
-    chunks_.resize(2 * threads + 2);
+    chunks_.resize(chunk_count(threads));
     for (auto& chunk : chunks_) {
       chunk = std::make_unique<Chunk>();
-      chunk->input.reserve(io.parallelism.chunk_bytes * 2 + LineReader::kMaxLine);
-      chunk->output.reserve(io.parallelism.chunk_bytes + io.parallelism.chunk_bytes / 4);
+      chunk->input.reserve(chunk_input_bytes(io.parallelism.chunk_bytes));
+      chunk->output.reserve(chunk_output_bytes(io.parallelism.chunk_bytes));
       free_.push_back(chunk.get());
     }
     // The reading and the writing thread clean chunks too while they wait;
     // the other threads only clean. Each has a state of its own, and the
     // reading thread one more for the runs it cleans in order.
-    const unsigned workers = threads > 2 ? threads - 2 : 0;
-    for (unsigned i = 0; i < workers + 3; ++i) passes_.push_back(std::make_unique<BodyPass>(options, io.list, io.edges));
+    const unsigned workers = worker_count(threads);
+    for (unsigned i = 0; i < pass_count(threads); ++i) {
+      passes_.push_back(std::make_unique<BodyPass>(options, io.list, io.edges));
+    }
     watch_io_thread(kReaderSlot);
     try {
       // The writer takes the break key like this thread; the workers never
@@ -80,6 +96,9 @@ class ChunkPipeline {
     } catch (const std::system_error&) {
       // No more threads to be had (a process or memory limit): the pass goes
       // on with those that started, or on this thread alone.
+    } catch (const std::bad_alloc&) {
+      // No memory for one more thread's state: the same. (Thrown out of the
+      // constructor, it would leave the started threads waiting forever.)
     }
   }
 

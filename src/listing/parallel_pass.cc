@@ -16,13 +16,13 @@ namespace {
 /// The reading thread's side of the parallel pass: reads, cuts, hands on.
 class ParallelPass {
  public:
-  ParallelPass(ListingIo& io, const RunOptions& options, RunStats& stats)
+  ParallelPass(ChunkPipeline& pipeline, ListingIo& io)
       : io_(io),
         chunk_bytes_(std::max<std::size_t>(io.parallelism.chunk_bytes, 1)),
         // A chunk this long without an entry line to cut before is cleaned by
         // this thread itself, so that chunks stay bounded.
         longest_chunk_(chunk_bytes_ * 2 + LineReader::kMaxLine),
-        pipeline_(io, options, stats, io.parallelism.threads) {}
+        pipeline_(pipeline) {}
 
   PassResult run(std::string_view first_line) {
     Chunk* chunk = nullptr;
@@ -154,7 +154,7 @@ class ParallelPass {
   ListingIo& io_;
   const std::size_t chunk_bytes_;
   const std::size_t longest_chunk_;
-  ChunkPipeline pipeline_;
+  ChunkPipeline& pipeline_;
   bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
   bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
   const std::atomic<bool> never_cancelled_{false};  ///< what this thread's own cleaning checks
@@ -162,8 +162,8 @@ class ParallelPass {
 
 }  // namespace
 
-PassResult parallel_body_pass(ListingIo& io, const RunOptions& options, RunStats& stats, std::string_view first_line) {
-  ParallelPass pass(io, options, stats);
+PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, std::string_view first_line) {
+  ParallelPass pass(pipeline, io);
   return pass.run(first_line);
 }
 

@@ -3,13 +3,13 @@
 
 #include <string_view>
 
+#include "listing/chunk_pipeline.h"
 #include "listing/pass_result.h"
 #include "listing/process_listing.h"
-#include "listing/run_options.h"
 
 namespace vork {
 
-/// The body pass on `io.parallelism.threads` threads, from `first_line` (the
+/// The body pass on the threads of `pipeline`, from `first_line` (the
 /// line that ended the header) to the end of the input. This thread reads the
 /// input and cuts it into chunks before entry lines, so that no entry
 /// crosses a chunk; the workers clean the chunks, each with a state of its
@@ -17,7 +17,7 @@ namespace vork {
 /// The output, the counters and the result are those of the single pass: when
 /// several chunks fail, the earliest in the input decides. Returns kGoOn when
 /// everything is written.
-PassResult parallel_body_pass(ListingIo& io, const RunOptions& options, RunStats& stats, std::string_view first_line);
+PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, std::string_view first_line);
 
 }  // namespace vork
 

@@ -1,11 +1,13 @@
 #include "listing/process_listing.h"
 
+#include <memory>
 #include <string_view>
 
 #include "listing/body_pass.h"
 #include "listing/listing_layout.h"
 #include "listing/parallel_pass.h"
 #include "listing/pass_steps.h"
+#include "listing/pipeline_start.h"
 
 namespace vork {
 
@@ -43,14 +45,23 @@ PassResult single_body_pass(ListingIo& io, const RunOptions& options, RunStats& 
   return interruption(io.output);
 }
 
+/// The body pass from `first` on: on the threads asked for, or on as many
+/// as memory allows, or on this one alone.
+PassResult body_pass(ListingIo& io, const RunOptions& options, RunStats& stats, NextLine first) {
+  if (first.result == PassResult::kGoOn && io.parallelism.threads > 1) {
+    if (const std::unique_ptr<ChunkPipeline> pipeline = start_pipeline(io, options, stats)) {
+      return parallel_body_pass(*pipeline, io, first.text);
+    }
+  }
+  return single_body_pass(io, options, stats, first);
+}
+
 }  // namespace
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats) {
   const NextLine first = copy_header(io, stats);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
-  const PassResult r = first.result == PassResult::kGoOn && io.parallelism.threads > 1
-                           ? parallel_body_pass(io, options, stats, first.text)
-                           : single_body_pass(io, options, stats, first);
+  const PassResult r = body_pass(io, options, stats, first);
   return r == PassResult::kGoOn ? PassResult::kEnd : r;
 }
 

@@ -25,9 +25,10 @@ struct ListingIo {
 
 /// The header pass, then the body pass over every line, until the input is
 /// exhausted (kEnd) or the run cannot go on. With more than one thread the
-/// body is cleaned in chunks on all of them and written in input order: the
-/// same bytes and counters as the single pass. Throws std::bad_alloc when
-/// its own buffers cannot be taken.
+/// body is cleaned in chunks on all of them, or on as many as memory allows,
+/// and written in input order: the same bytes and counters as the single
+/// pass, to which it falls back when not even two threads fit. Throws
+/// std::bad_alloc when the single pass's own buffers cannot be taken.
 PassResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats);
 
 }  // namespace vork

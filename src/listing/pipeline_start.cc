@@ -1,0 +1,45 @@
+#include "listing/pipeline_start.h"
+
+#include <new>
+
+#include "platform/address_space.h"
+#include "platform/line_reader.h"
+
+namespace vork {
+
+namespace {
+
+/// What one state of the body pass takes at once: its description and key
+/// buffers, one longest line each.
+constexpr std::size_t kPassBytes = 2 * LineReader::kMaxLine;
+
+}  // namespace
+
+std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes) {
+  const std::size_t chunk =
+      ChunkPipeline::chunk_input_bytes(chunk_bytes) + ChunkPipeline::chunk_output_bytes(chunk_bytes);
+  // A chunk grows past its room when it holds no entry line to cut before,
+  // or when cleaning it writes more than it read: room for every chunk to
+  // double keeps that from failing a run the single pass could make.
+  const std::size_t chunks = 2 * ChunkPipeline::chunk_count(threads) * chunk;
+  const std::size_t passes = ChunkPipeline::pass_count(threads) * kPassBytes;
+  // This thread reads; the writer and the workers are started.
+  const std::size_t stacks = (std::size_t{threads} - 1) * thread_stack_bytes();
+  return chunks + passes + stacks;
+}
+
+std::unique_ptr<ChunkPipeline> start_pipeline(ListingIo& io, const RunOptions& options, RunStats& stats) {
+  // What the threads allocate comes out of the room counted here.
+  share_one_heap();
+  for (unsigned threads = io.parallelism.threads; threads >= 2; --threads) {
+    if (!address_space_free(pipeline_bytes(threads, io.parallelism.chunk_bytes))) continue;
+    try {
+      return std::make_unique<ChunkPipeline>(io, options, stats, threads);
+    } catch (const std::bad_alloc&) {
+      // Refused all the same (memory the system will not commit): fewer.
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace vork
