@@ -338,14 +338,20 @@ inline ModelListing model_listing(std::string_view input, const ModelSwitches& s
 }
 
 /// True when the bytes of `part` other than blanks stand, in order, among
-/// those of `whole`: every cleaning step only removes bytes or turns them
-/// into blanks.
+/// those of `whole`, where a byte from 0x80 up may also stand for the ASCII
+/// letters -s writes for it: every other cleaning step only removes bytes or
+/// turns them into blanks.
 inline bool model_drawn_from(std::string_view part, std::string_view whole) {
+  std::string sources;
+  for (const char c : whole) {
+    sources += c;
+    if (static_cast<unsigned char>(c) >= 0x80) sources += ref_strip_high_ascii(std::string_view(&c, 1));
+  }
   std::size_t at = 0;
   for (const char c : part) {
     if (c == ' ') continue;
-    while (at < whole.size() && whole[at] != c) ++at;
-    if (at == whole.size()) return false;
+    while (at < sources.size() && sources[at] != c) ++at;
+    if (at == sources.size()) return false;
     ++at;
   }
   return true;
