@@ -24,18 +24,6 @@ PassResult BodyPass::complete_entry(OutputBuffer& out, RunStats& stats) {
   return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
 }
 
-PassResult BodyPass::begin_entry(std::string_view line, OutputBuffer& out, RunStats& stats) {
-  if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
-  state_.in_heading = false;
-  state_.skipping = options_.nuked && is_nuked_entry(line);
-  if (!state_.skipping) {
-    out.write(entry_prefix(line));
-    ++stats.files_kept;
-  }
-  state_.awaiting_description = true;
-  return PassResult::kGoOn;
-}
-
 void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
   out.write(line);
   ++stats.lines_written;
@@ -46,13 +34,24 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
   if (!continues) {
     switch (classify_body_line(line)) {
       case BodyLineKind::kEntry:
-        if (const PassResult r = begin_entry(line, out, stats); r != PassResult::kGoOn) return r;
+        // The entry before is complete; this one is dropped, or begins with
+        // its prefix and waits for its text.
+        if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
+        state_.in_heading = false;
+        state_.skipping = options_.nuked && is_nuked_entry(line);
+        if (!state_.skipping) {
+          out.write(entry_prefix(line));
+          ++stats.files_kept;
+        }
+        state_.awaiting_description = true;
         text_from = kEntryTextStart;
         break;
       case BodyLineKind::kContinuation:
         text_from = continuation_text_start(line);
         break;
       case BodyLineKind::kHeading:
+        // The entry before is complete, and from here lines are copied as
+        // at the body's start, up to the next entry line.
         if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
         break;
     }

@@ -43,10 +43,6 @@ class BodyPass {
   PassResult finish_input(OutputBuffer& out, RunStats& stats);
 
  private:
-  /// Begins the entry of an entry line: completes the one before, decides
-  /// whether this one is dropped, and writes its prefix when it is not.
-  PassResult begin_entry(std::string_view line, OutputBuffer& out, RunStats& stats);
-
   /// Writes a line of a heading block as it stands, its line end included.
   void copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats);
 

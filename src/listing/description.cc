@@ -8,14 +8,6 @@
 
 namespace vork {
 
-std::string_view cut_description(std::string_view line, std::size_t from) {
-  const std::size_t end = without_line_end(line).size();
-  std::size_t begin = from;
-  while (begin < end && line[begin] == ' ') ++begin;
-  if (begin >= end) return {};
-  return line.substr(begin, end - begin);
-}
-
 bool prepare_description(std::string_view cut, ProcessState& state, const RunOptions& options, const DizList& list) {
   // A dropped entry writes nothing, and every step before this test only
   // changes the text, so the pipeline can stop here before it starts.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "filters/strings.h"
 #include "listing/run_options.h"
 #include "listing/process_state.h"
 #include "platform/output_buffer.h"
@@ -16,7 +17,13 @@ struct DizList;
 /// The line's description text, as a view into the line: the bytes from
 /// index `from` (where the layout says its text begins) up to the line's own
 /// line end (CR LF, a lone LF, or none), less their leading blanks.
-std::string_view cut_description(std::string_view line, std::size_t from);
+inline std::string_view cut_description(std::string_view line, std::size_t from) {
+  const std::size_t end = without_line_end(line).size();
+  std::size_t begin = from;
+  while (begin < end && line[begin] == ' ') ++begin;
+  if (begin >= end) return {};
+  return line.substr(begin, end - begin);
+}
 
 /// Runs a body line's description text, as cut, through the pipeline: the
 /// colour strippers the switches select, the content test, the skipping of

@@ -1,5 +1,9 @@
 #include "listing/listing_layout.h"
 
+#include <bit>
+#include <cstdint>
+
+#include "filters/byte_scan.h"
 #include "filters/char_class.h"
 #include "filters/strings.h"
 
@@ -12,47 +16,43 @@ bool column_is(std::string_view line, std::size_t column, char ch) {
   return line.size() >= column && line[column - 1] == ch;
 }
 
-/// True when `c` is a digit, or a blank where a date may leave out a leading zero.
-bool digit_or_blank(char c) { return c == ' ' || is_digit(static_cast<unsigned char>(c)); }
-
-/// True when columns 24 to 31 of `line` hold a date MM-DD-YY.
-bool has_date(std::string_view line) {
-  if (line.size() < 31) return false;
-  const auto digit = [line](std::size_t column) { return is_digit(static_cast<unsigned char>(line[column - 1])); };
-  return line[25] == '-' && line[28] == '-' && digit_or_blank(line[23]) && digit(25) && digit_or_blank(line[26]) &&
-         digit(28) && digit(30) && digit(31);
+/// The index of the first byte of `line` at or after `from` that is not a
+/// blank, or line.size() when there is none; eight bytes at a time.
+std::size_t first_non_blank(std::string_view line, std::size_t from) {
+  std::size_t i = from;
+  for (; i + 8 <= line.size(); i += 8) {
+    const std::uint64_t others = ~zero_lanes(load_word(line.data() + i) ^ broadcast(' ')) & 0x8080'8080'8080'8080ull;
+    if (others != 0) return i + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i;
 }
 
 }  // namespace
 
 bool has_date_dashes(std::string_view line) { return column_is(line, 26, '-') || column_is(line, 29, '-'); }
 
-BodyLineKind classify_body_line(std::string_view line) {
-  if (line.empty()) return BodyLineKind::kHeading;
-  if (line[0] != ' ') return has_date(line) ? BodyLineKind::kEntry : BodyLineKind::kHeading;
+namespace layout {
+
+BodyLineKind classify_indented(std::string_view line) {
   const std::string_view text = without_line_end(line);
-  return text.find_first_not_of(' ') == std::string_view::npos ? BodyLineKind::kHeading
-                                                                 : BodyLineKind::kContinuation;
+  return first_non_blank(text, 1) < text.size() ? BodyLineKind::kContinuation : BodyLineKind::kHeading;
 }
+
+std::size_t irregular_text_start(std::string_view line) {
+  // The first byte after column 1 that is not a blank; when that is the bar
+  // in column 32, the text begins after it, in column 33. Past column 32 the
+  // first such byte is where column 33's text begins once its blanks are gone.
+  const std::size_t first = first_non_blank(line, 1);
+  return first == kEntryTextStart - 1 && line[first] == '|' ? kEntryTextStart : first;
+}
+
+}  // namespace layout
 
 bool is_nuked_entry(std::string_view line) {
   if (line.size() < 21) return true;
   if (!is_digit(static_cast<unsigned char>(line[20]))) return true;
   return line[19] == ' ' && line[20] == '0';
-}
-
-std::string_view entry_prefix(std::string_view line) {
-  if (without_line_end(line).size() < kPrefixWidth) return line;
-  return line.substr(0, line[kPrefixWidth - 1] == ' ' ? kPrefixWidth : kPrefixWidth - 1);
-}
-
-std::size_t continuation_text_start(std::string_view line) {
-  // The first byte after column 1 that is not a blank; when that is the bar
-  // in column 32, the text begins after it, in column 33. Past column 32 the
-  // first such byte is where column 33's text begins once its blanks are gone.
-  const std::size_t first = line.find_first_not_of(' ', 1);
-  if (first == std::string_view::npos) return line.size();
-  return first == kEntryTextStart - 1 && line[first] == '|' ? kEntryTextStart : first;
 }
 
 }  // namespace vork

@@ -110,7 +110,7 @@ TEST(ListingLayout, ContinuationTextStart) {
       {blanks(31) + "|\r\n", "\r\n"},
       {blanks(32) + "|receipts\r\n", "|receipts\r\n"},            // a bar in column 33 is text
       {blanks(31) + "different\r\n", "different\r\n"},           // text from column 32
-      {blanks(33) + "text\r\n", "text\r\n"},
+      {blanks(33) + "text\r\n", " text\r\n"},                   // column 33 on: the cut removes its blanks
       {blanks(29) + "| early\r\n", "| early\r\n"},                // a bar before column 32 is text
       {"   |   Manages up to 20\r\n", "|   Manages up to 20\r\n"},
       {" x", "x"},

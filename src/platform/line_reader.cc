@@ -69,11 +69,11 @@ LineReader::Line LineReader::read_line() {
       // A line is whole once its line feed is in, or once it fills a piece.
       const std::size_t length = first_line_length(std::string_view(start, available));
       if (start[length - 1] == '\n' || length == kMaxLine) {
+        // A piece without its line feed is open: the next line continues it.
         begin_ += length;
-        const std::string_view line(start, length);
         const bool continues = in_long_line_;
-        in_long_line_ = is_open_piece(line);
-        return {Result::kLine, line, continues};
+        in_long_line_ = start[length - 1] != '\n';
+        return {Result::kLine, std::string_view(start, length), continues};
       }
     }
     if (at_end_) {
