@@ -70,10 +70,7 @@ void check_content_filters(std::string_view text) {
   const std::string high = apply(text, vork::strip_high_ascii);
   require(std::none_of(high.begin(), high.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
           "no byte 0x80 or above survives strip_high_ascii");
-  std::string expected_high;
-  std::copy_if(text.begin(), text.end(), std::back_inserter(expected_high),
-               [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  require(high == expected_high, "strip_high_ascii keeps every byte below 0x80, in order");
+  require(high == vork::fuzz::ref_strip_high_ascii(text), "strip_high_ascii equals the reference");
 
   const std::string squeezed = apply(text, vork::squeeze_graphics);
   require(squeezed.size() <= text.size(), "squeeze_graphics never lengthens its text");

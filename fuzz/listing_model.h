@@ -3,10 +3,11 @@
 
 // A second opinion on the listing layout, worked out from the layout's rules
 // as the README states them, with nothing taken from the program's own code:
-// how the input falls into lines, where the header ends, which lines are
-// entries, what an entry writes before its text, when it gets "No
-// description used." and when it is dropped, how text is re-flowed and how
-// the output ends. Two uses:
+// how the input falls into lines and pieces of lines, where the header ends,
+// which body lines are entry, continuation and heading lines, which lines are
+// copied as they stand, what an entry writes before its text, where a line's
+// text begins, when an entry gets "No description used." and when it is
+// dropped, how text is re-flowed and how the output ends. Two uses:
 //  - model_listing works out the whole cleaned listing for given switches,
 //    cleaning each description with the plain filters of reference_filters.h
 //    and the list of reference_list.h; the listing fuzz target compares the
@@ -43,20 +44,30 @@ inline constexpr std::string_view kModelNoDescription = "No description used.\r\
 /// The same without its line end, as a written line's text reads.
 inline constexpr std::string_view kModelNoDescriptionText = kModelNoDescription.substr(0, 20);
 
+/// One line of the input as it is read.
+struct ModelLine {
+  std::string_view text;
+  /// A later piece of a line longer than 65,536 bytes: it goes with the line
+  /// it continues and is never a line of its own kind.
+  bool continues = false;
+};
+
 /// The input as it is read: every line up to and including its line feed; a
 /// line longer than 65,536 bytes in pieces of 65,536 bytes, its line feed in
 /// the last; a last line without a line feed as it stands, unless it is a
 /// lone 0x1A, the DOS end-of-file byte, which is no line.
-inline std::vector<std::string_view> model_lines(std::string_view in) {
-  std::vector<std::string_view> lines;
+inline std::vector<ModelLine> model_lines(std::string_view in) {
+  std::vector<ModelLine> lines;
+  bool continues = false;
   while (!in.empty()) {
     const std::size_t lf = in.find('\n');
     const std::size_t whole = lf == std::string_view::npos ? in.size() : lf + 1;
     const std::size_t take = std::min(whole, kModelMaxLine);
-    lines.push_back(in.substr(0, take));
+    lines.push_back({in.substr(0, take), continues});
+    continues = take < whole;
     in.remove_prefix(take);
   }
-  if (!lines.empty() && lines.back() == "\x1a") lines.pop_back();
+  if (!lines.empty() && lines.back().text == "\x1a") lines.pop_back();
   return lines;
 }
 
@@ -66,11 +77,34 @@ inline int model_column(std::string_view line, std::size_t n) {
 }
 
 /// A dash where a date has its dashes, column 26 or 29: the first such line
-/// ends the header.
+/// that is no later piece of a long line ends the header.
 inline bool model_dated(std::string_view line) { return model_column(line, 26) == '-' || model_column(line, 29) == '-'; }
 
-/// Column 1 holds anything but a blank: an entry line; else a continuation line.
-inline bool model_entry(std::string_view line) { return model_column(line, 1) != ' '; }
+/// Column `n` holds a digit 0 to 9.
+inline bool model_digit(std::string_view line, std::size_t n) {
+  const int c = model_column(line, n);
+  return c >= '0' && c <= '9';
+}
+
+/// An entry line: column 1 holds anything but a blank, and columns 24 to 31
+/// a date MM-DD-YY whose month and day may each begin with a blank instead
+/// of a digit.
+inline bool model_entry(std::string_view line) {
+  const int first = model_column(line, 1);
+  if (first == -1 || first == ' ') return false;
+  const bool month = (model_digit(line, 24) || model_column(line, 24) == ' ') && model_digit(line, 25);
+  const bool day = (model_digit(line, 27) || model_column(line, 27) == ' ') && model_digit(line, 28);
+  const bool year = model_digit(line, 30) && model_digit(line, 31);
+  return month && model_column(line, 26) == '-' && day && model_column(line, 29) == '-' && year;
+}
+
+/// A continuation line: column 1 is a blank, and some byte other than a blank
+/// stands before the line end.
+inline bool model_continuation(std::string_view line) {
+  if (model_column(line, 1) != ' ') return false;
+  const std::string_view text = ref_without_line_end(line);
+  return text.find_first_not_of(' ') != std::string_view::npos;
+}
 
 /// An entry the BBS has nuked: column 21, where the size ends, holds no
 /// digit (or is past the line's end), or the size is a lone 0 (a blank in
@@ -81,21 +115,65 @@ inline bool model_nuked(std::string_view line) {
   return last == '0' && model_column(line, 20) == ' ';
 }
 
-/// What an entry line writes before its text: its first 33 columns, or the
-/// whole line, line end included, when its line end starts at or before
-/// column 33.
+/// What an entry line writes before its text: the whole line, line end
+/// included, when its line end starts at or before column 33; else its
+/// first 33 columns when column 33 is a blank, and its first 32 when column
+/// 33 holds the first byte of the description.
 inline std::string_view model_prefix(std::string_view line) {
   const std::size_t line_end_column = ref_without_line_end(line).size() + 1;
-  return line_end_column <= kModelPrefixColumns ? line : line.substr(0, kModelPrefixColumns);
+  if (line_end_column <= kModelPrefixColumns) return line;
+  const bool text_in_33 = model_column(line, kModelPrefixColumns) != ' ';
+  return line.substr(0, text_in_33 ? kModelPrefixColumns - 1 : kModelPrefixColumns);
 }
 
-/// The description text of a body line: column 33 up to the line end, its
-/// leading blanks removed.
-inline std::string_view model_cut(std::string_view line) {
+/// The text of a line from column `from` up to its line end, its leading
+/// blanks removed.
+inline std::string_view model_text_from(std::string_view line, std::size_t from) {
   std::string_view text = ref_without_line_end(line);
-  text.remove_prefix(std::min(text.size(), kModelPrefixColumns - 1));
+  text.remove_prefix(std::min(text.size(), from - 1));
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   return text;
+}
+
+/// The column a continuation line's text starts in: 33 when columns 2 to 31
+/// are blanks and column 32 is a blank or the bar; else the first column
+/// after column 1 that holds no blank.
+inline std::size_t model_continuation_column(std::string_view line) {
+  bool blanks = true;
+  for (std::size_t n = 2; n <= 31; ++n) blanks = blanks && model_column(line, n) == ' ';
+  const int bar = model_column(line, 32);
+  if (blanks && (bar == ' ' || bar == '|')) return 33;
+  std::size_t n = 2;
+  while (model_column(line, n) == ' ') ++n;
+  return n;
+}
+
+/// What a body line is, as far as the layout is concerned.
+enum class ModelKind { kEntry, kContinuation, kHeading, kPiece };
+
+/// The kind of `line` in the body.
+inline ModelKind model_kind(const ModelLine& line) {
+  if (line.continues) return ModelKind::kPiece;
+  if (model_entry(line.text)) return ModelKind::kEntry;
+  if (model_continuation(line.text)) return ModelKind::kContinuation;
+  return ModelKind::kHeading;
+}
+
+/// The description text of an entry, continuation or piece line: from
+/// column 33 of an entry line, from where a continuation line's text starts,
+/// and all of a piece; up to the line end, leading blanks removed.
+inline std::string_view model_cut(const ModelLine& line) {
+  switch (model_kind(line)) {
+    case ModelKind::kEntry:
+      return model_text_from(line.text, kModelPrefixColumns);
+    case ModelKind::kContinuation:
+      return model_text_from(line.text, model_continuation_column(line.text));
+    case ModelKind::kPiece:
+      return model_text_from(line.text, 1);
+    case ModelKind::kHeading:
+      break;
+  }
+  return {};
 }
 
 /// `text` without blanks at either end.
@@ -195,48 +273,58 @@ struct ModelListing {
 /// The whole output of a run over `input` with switches `sw`.
 inline ModelListing model_listing(std::string_view input, const ModelSwitches& sw) {
   ModelListing m;
-  const std::vector<std::string_view> lines = model_lines(input);
+  const std::vector<ModelLine> lines = model_lines(input);
   m.lines = static_cast<std::int64_t>(lines.size());
   std::size_t i = 0;
-  for (; i < lines.size() && !model_dated(lines[i]); ++i) {
-    m.output += lines[i];
+  for (; i < lines.size() && (lines[i].continues || !model_dated(lines[i].text)); ++i) {
+    m.output += lines[i].text;
     ++m.lines_written;
   }
 
+  bool copying = true;    // in a heading block, as the body begins: lines are copied as they stand
   bool open = false;      // an entry's prefix is the last thing written: its line waits for text
   bool dropped = false;   // the current entry is nuked and dropped, with -n
-  bool in_entry = false;  // an entry line has come
   bool gathered = false;  // -w: `joined` holds the current entry's surviving texts
   std::string joined;
-  const auto reflow_joined = [&] {
+  // The current entry is complete: the filler when it kept no text, else
+  // with -w its texts re-flowed.
+  const auto complete = [&] {
+    if (open) {
+      m.output += kModelNoDescription;
+      ++m.lines_written;
+    }
     if (gathered) m.lines_written += model_reflow(joined, m.output);
+    open = false;
     gathered = false;
   };
   std::string text;
   for (; i < lines.size(); ++i) {
-    const std::string_view line = lines[i];
-    if (model_entry(line)) {
-      if (open) {
-        m.output += kModelNoDescription;
-        ++m.lines_written;
-      }
-      reflow_joined();
-      dropped = sw.nuked && model_nuked(line);
+    const ModelLine& line = lines[i];
+    const ModelKind kind = model_kind(line);
+    if (kind == ModelKind::kHeading) {
+      complete();
+      copying = true;
+    } else if (kind == ModelKind::kEntry) {
+      complete();
+      copying = false;
+      dropped = sw.nuked && model_nuked(line.text);
       if (!dropped) {
-        m.output += model_prefix(line);
+        m.output += model_prefix(line.text);
         ++m.files_kept;
       }
       open = !dropped;
-      in_entry = true;
+    }
+    if (copying) {
+      m.output += line.text;
+      ++m.lines_written;
+      continue;
     }
     if (dropped || !model_clean(model_cut(line), sw, text)) continue;
-    if (sw.wordwrap && in_entry) {
-      // Collected: the entry is re-flowed whole when the next one begins.
+    if (sw.wordwrap) {
+      // Collected: the entry is re-flowed whole once it is complete.
       joined = gathered ? joined + ' ' + text : text;
       gathered = true;
     } else {
-      // Text before the first entry has no entry line to wrap onto: it goes
-      // out as plain output writes it, on a continuation line.
       if (!open) m.output += kModelContinuation;
       m.output += model_trim(text);
       m.output += "\r\n";
@@ -244,19 +332,26 @@ inline ModelListing model_listing(std::string_view input, const ModelSwitches& s
     }
     open = false;
   }
-  reflow_joined();
+  // The last entry's texts are written; an entry without any stays open.
+  if (gathered) m.lines_written += model_reflow(joined, m.output);
   return m;
 }
 
 /// True when the bytes of `part` other than blanks stand, in order, among
-/// those of `whole`: every cleaning step only removes bytes or turns them
-/// into blanks.
+/// those of `whole`, where a byte from 0x80 up may also stand for the ASCII
+/// letters -s writes for it: every other cleaning step only removes bytes or
+/// turns them into blanks.
 inline bool model_drawn_from(std::string_view part, std::string_view whole) {
+  std::string sources;
+  for (const char c : whole) {
+    sources += c;
+    if (static_cast<unsigned char>(c) >= 0x80) sources += ref_strip_high_ascii(std::string_view(&c, 1));
+  }
   std::size_t at = 0;
   for (const char c : part) {
     if (c == ' ') continue;
-    while (at < whole.size() && whole[at] != c) ++at;
-    if (at == whole.size()) return false;
+    while (at < sources.size() && sources[at] != c) ++at;
+    if (at == sources.size()) return false;
     ++at;
   }
   return true;
@@ -271,29 +366,34 @@ struct ListingCheck {
   std::int64_t lines_written = 0;  ///< header lines and body line ends written
 };
 
-/// The body of an input in groups: the lines before the first entry, then
-/// each entry line with the continuation lines after it.
+/// The body of an input in groups: blocks of lines copied as they stand
+/// (the lines before the first entry, and each heading line with the lines
+/// after it up to the next entry line), and entries (an entry line with its
+/// continuation lines and pieces).
 struct ModelGroup {
-  std::string_view prefix;             ///< the entry's prefix; empty for the lines before the first entry
-  bool entry = false;                  ///< an entry, not the lines before the first one
-  bool kept = true;                    ///< not dropped as nuked
-  bool followed = false;               ///< another entry line comes after it in the input
-  std::vector<std::string_view> cuts;  ///< the non-empty cut texts of its lines, in order
+  bool entry = false;                    ///< an entry; else a block of copied lines
+  std::string_view prefix;               ///< the entry's prefix
+  bool kept = true;                      ///< not dropped as nuked
+  bool followed = false;                 ///< another group comes after it in the input
+  std::vector<std::string_view> cuts;    ///< the non-empty cut texts of its lines, in order
+  std::vector<std::string_view> copied;  ///< a block's lines
 };
 
 /// Reads `output` back against `input`, made with any switches but `nuked`
-/// and `wordwrap` as given: the header copied exactly; every kept entry's
-/// prefix, in order, none missing, no dropped one present; after each
-/// prefix either the entry's text lines, "No description used." (only when
-/// another entry line follows in the input) or, for the last entry, the end
-/// of the output; every text line ending in CR LF, without outer blanks, its
-/// bytes drawn from its own entry's lines; in plain mode at most one written
-/// line per input line, in input order; under -w lines filled as the
-/// re-flow fills them, each within 45 colour-free columns unless it is a
-/// continuation line opened by one wider word; nothing after the last entry.
+/// and `wordwrap` as given: the header copied exactly; every heading line
+/// and the lines after it up to the next entry line copied exactly; every
+/// kept entry's prefix, in order, none missing, no dropped one present;
+/// after each prefix either the entry's text lines, "No description used."
+/// (only when another line follows the entry's in the input) or, for the
+/// last entry, the end of the output; every text line ending in CR LF,
+/// without outer blanks, its bytes drawn from its own entry's lines; in
+/// plain mode at most one written line per input line, in input order;
+/// under -w lines filled as the re-flow fills them, each within 45
+/// colour-free columns unless it is a continuation line opened by one wider
+/// word; nothing after the last group.
 inline ListingCheck check_listing(std::string_view input, std::string_view output, bool nuked, bool wordwrap) {
   ListingCheck check;
-  const std::vector<std::string_view> lines = model_lines(input);
+  const std::vector<ModelLine> lines = model_lines(input);
   check.lines = static_cast<std::int64_t>(lines.size());
   std::size_t pos = 0;
   const auto fail = [&](const char* rule) {
@@ -302,24 +402,32 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   };
 
   std::size_t i = 0;
-  for (; i < lines.size() && !model_dated(lines[i]); ++i) {
-    if (output.substr(pos, lines[i].size()) != lines[i]) return fail("the header is copied exactly");
-    pos += lines[i].size();
+  for (; i < lines.size() && (lines[i].continues || !model_dated(lines[i].text)); ++i) {
+    if (output.substr(pos, lines[i].text.size()) != lines[i].text) return fail("the header is copied exactly");
+    pos += lines[i].text.size();
   }
-  const std::int64_t header_lines = static_cast<std::int64_t>(i);
+  std::int64_t copied_lines = static_cast<std::int64_t>(i);
 
-  std::vector<ModelGroup> groups(1);
+  std::vector<ModelGroup> groups(1);  // the body begins with a block, empty when it begins with an entry
   for (; i < lines.size(); ++i) {
-    if (model_entry(lines[i])) {
+    const ModelKind kind = model_kind(lines[i]);
+    if (kind == ModelKind::kEntry || (kind == ModelKind::kHeading && groups.back().entry)) {
       groups.back().followed = true;
       ModelGroup group;
-      group.prefix = model_prefix(lines[i]);
-      group.entry = true;
-      group.kept = !(nuked && model_nuked(lines[i]));
+      group.entry = kind == ModelKind::kEntry;
+      if (group.entry) {
+        group.prefix = model_prefix(lines[i].text);
+        group.kept = !(nuked && model_nuked(lines[i].text));
+      }
       groups.push_back(group);
     }
+    ModelGroup& group = groups.back();
+    if (!group.entry) {
+      group.copied.push_back(lines[i].text);
+      continue;
+    }
     const std::string_view cut = model_cut(lines[i]);
-    if (!cut.empty()) groups.back().cuts.push_back(cut);
+    if (!cut.empty()) group.cuts.push_back(cut);
   }
 
   std::int64_t line_ends = 0;
@@ -338,20 +446,29 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   const auto continuation_next = [&] { return output.substr(pos).starts_with(kModelContinuation); };
 
   for (const ModelGroup& group : groups) {
+    if (!group.entry) {
+      for (const std::string_view line : group.copied) {
+        if (output.substr(pos, line.size()) != line) {
+          return fail("a heading line and the lines after it up to the next entry line are copied exactly");
+        }
+        pos += line.size();
+        ++copied_lines;
+      }
+      continue;
+    }
     if (!group.kept) continue;
     if (!output.substr(pos).starts_with(group.prefix)) {
       return fail("every kept entry is written, in order, each opening with its prefix");
     }
     pos += group.prefix.size();
-    if (group.entry) ++check.files_kept;
-    if (group.entry && pos == output.size()) {
-      if (group.followed) return fail("an entry without text gets \"No description used.\" when an entry follows");
+    ++check.files_kept;
+    if (pos == output.size()) {
+      if (group.followed) return fail("an entry without text gets \"No description used.\" when a line follows");
       break;  // the last entry is left open
     }
-    // Texts before the first entry, and every text under plain output, each
-    // come from a line of their own, in order: the earliest line that can
-    // give a text is the one that does.
-    const bool plain = !wordwrap || !group.entry;
+    // Every text under plain output comes from a line of its own, in order:
+    // the earliest line that can give a text is the one that does.
+    const bool plain = !wordwrap;
     std::size_t source = 0;
     const auto from_next_source = [&] {
       while (source < group.cuts.size() && !model_drawn_from(text, group.cuts[source])) ++source;
@@ -360,7 +477,7 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
       return true;
     };
     std::vector<std::string_view> written;
-    bool on_entry_line = group.entry;
+    bool on_entry_line = true;
     while (on_entry_line || continuation_next()) {
       if (!on_entry_line) pos += kModelContinuation.size();
       const std::size_t line_start = pos;
@@ -405,7 +522,7 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
     }
   }
   if (pos != output.size()) return fail("nothing follows the lines of the last entry");
-  check.lines_written = header_lines + line_ends;
+  check.lines_written = copied_lines + line_ends;
   return check;
 }
 

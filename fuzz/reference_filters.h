@@ -66,24 +66,21 @@ inline std::string ref_strip_pipe(std::string_view s) {
   return out;
 }
 
-/// Removes ESC [ and everything after it up to and including the first of
-/// the eleven final bytes; an unfinished sequence runs to the end.
+/// Removes ESC [ and what follows it: bytes 0x20 to 0x3F, then one final
+/// byte 0x40 to 0x7E, removed with them. Any other byte ends the sequence and
+/// stays, looked at afresh; a sequence the end cuts short is removed.
 inline std::string ref_strip_ansi(std::string_view s) {
   if (s.find('\x1b') == std::string_view::npos) return std::string(s);  // no code can start
-  const std::string_view finals = "mDJhHsKuBCA";
   std::string out;
-  bool inside = false;
   std::size_t i = 0;
   while (i < s.size()) {
-    if (inside) {
-      if (finals.find(s[i]) != std::string_view::npos) inside = false;
-      ++i;
-    } else if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-      inside = true;
-      i += 2;
-    } else {
+    if (s[i] != '\x1b' || i + 1 >= s.size() || s[i + 1] != '[') {
       out += s[i++];
+      continue;
     }
+    i += 2;
+    while (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20 && static_cast<unsigned char>(s[i]) <= 0x3F) ++i;
+    if (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x40 && static_cast<unsigned char>(s[i]) <= 0x7E) ++i;
   }
   return out;
 }
@@ -134,11 +131,51 @@ inline std::string ref_strip_zipzap(std::string_view s) {
   return std::string(s);
 }
 
-/// Leaves out every byte from 0x80 up.
+/// Writes the letters of code page 437 as ASCII letters, the no-break space
+/// 0xFF as a blank, and leaves out every other byte from 0x80 up.
 inline std::string ref_strip_high_ascii(std::string_view s) {
   std::string out;
   for (const char c : s) {
-    if (static_cast<unsigned char>(c) < 0x80) out += c;
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      out += c;
+    } else if (b == 0x80) {
+      out += 'C';
+    } else if (b == 0x81 || b == 0x96 || b == 0x97 || b == 0xA3) {
+      out += 'u';
+    } else if (b == 0x82 || (b >= 0x88 && b <= 0x8A)) {
+      out += 'e';
+    } else if ((b >= 0x83 && b <= 0x86) || b == 0xA0) {
+      out += 'a';
+    } else if (b == 0x87) {
+      out += 'c';
+    } else if ((b >= 0x8B && b <= 0x8D) || b == 0xA1) {
+      out += 'i';
+    } else if (b == 0x8E || b == 0x8F) {
+      out += 'A';
+    } else if (b == 0x90) {
+      out += 'E';
+    } else if (b == 0x91) {
+      out += "ae";
+    } else if (b == 0x92) {
+      out += "AE";
+    } else if ((b >= 0x93 && b <= 0x95) || b == 0xA2) {
+      out += 'o';
+    } else if (b == 0x98) {
+      out += 'y';
+    } else if (b == 0x99) {
+      out += 'O';
+    } else if (b == 0x9A) {
+      out += 'U';
+    } else if (b == 0xA4) {
+      out += 'n';
+    } else if (b == 0xA5) {
+      out += 'N';
+    } else if (b == 0xE1) {
+      out += "ss";
+    } else if (b == 0xFF) {
+      out += ' ';
+    }
   }
   return out;
 }

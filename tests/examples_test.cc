@@ -121,7 +121,8 @@ TEST(ReadmeExamples, MainJobConsoleIsTheCommittedOne) {
 }
 
 /// The README's spelling of bytes that cannot be shown: ␛ for the escape byte,
-/// and the code page 437 box and shade glyphs as the glyphs themselves.
+/// and the code page 437 box, shade and letter glyphs and its no-break space
+/// as the characters themselves.
 std::string from_readme_notation(std::string_view shown) {
   struct Glyph {
     std::string_view utf8;
@@ -129,7 +130,8 @@ std::string from_readme_notation(std::string_view shown) {
   };
   static constexpr Glyph kGlyphs[] = {
       {"␛", '\x1b'}, {"░", '\xb0'}, {"▒", '\xb1'}, {"▓", '\xb2'}, {"█", '\xdb'}, {"╔", '\xc9'},
-      {"═", '\xcd'}, {"╗", '\xbb'}, {"║", '\xba'}, {"╚", '\xc8'}, {"╝", '\xbc'},
+      {"═", '\xcd'}, {"╗", '\xbb'}, {"║", '\xba'}, {"╚", '\xc8'}, {"╝", '\xbc'}, {"ß", '\xe1'},
+      {"ä", '\x84'}, {"ü", '\x81'}, {"\u00a0", '\xff'},
   };
   std::string bytes;
   std::size_t i = 0;
@@ -182,8 +184,12 @@ TEST(ReadmeExamples, EachSwitchDoesWhatItsExampleShows) {
       {{"-c"}, "", "@0E@Tetris 3D@07@ -- falling blocks", "Tetris 3D -- falling blocks"},
       {{"-i"}, "", "|0ESpace Quest |0Ffan remake|07, 256 colours", "Space Quest fan remake, 256 colours"},
       {{"-a"}, "", "␛[1;31mDOOM ␛[1;33mv1.9␛[0m shareware", "DOOM v1.9 shareware"},
+      {{"-a"}, "", "␛[?7lGreat game for kids", "Great game for kids"},
       {{"-s"}, "", "║       Sokoban Deluxe 2.1       ║", "Sokoban Deluxe 2.1"},
       {{"-s"}, "", "╔════════════════════════╗", ""},
+      {{"-s"}, "", "║  Straßen-Rätsel für Müller  ║", "Strassen-Ratsel fur Muller"},
+      {{"-s"}, "", "If\u00a0you\u00a0are\u00a0an\u00a0ICE\u00a0user,\u00a0you\u00a0will\u00a0love\u00a0this",
+       "If you are an ICE user, you will love this"},
       {{"-g"}, "", "-=*=- GALAXIAN -=*=-   Arcade classic!!!!!", "GALAXIAN   Arcade classic!"},
       {{"-g"}, "", "***NEW*** Sound Blaster!!", "*NEW*  Sound Blaster!"},
       {{"-z"}, "", "Uploaded by: Dave Hacker", ""},

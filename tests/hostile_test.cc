@@ -254,9 +254,9 @@ TEST(HostileInput, LinesAroundTheLongestWholeLine) {
   const std::string next = crlf(entry("NEXT.ZIP", "1", "Small"));
   struct Case {
     std::size_t length;  // the long line's bytes, CR LF included
-    long long files, lines;
+    long long old_lines;
   };
-  for (const Case& c : {Case{65535, 2, 2}, Case{65536, 2, 2}, Case{65537, 3, 3}}) {
+  for (const Case& c : {Case{65535, 2}, Case{65536, 2}, Case{65537, 3}}) {
     SCOPED_TRACE(c.length);
     const std::string xs(c.length - head.size() - 2 - 2, 'x');
     const std::string input = head + "  " + xs + "\r\n" + next;
@@ -264,14 +264,14 @@ TEST(HostileInput, LinesAroundTheLongestWholeLine) {
     const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst")});
     EXPECT_EQ(run.status, 0);
     // A line of up to 65,536 bytes is one line; one byte more and its line
-    // feed arrives as a piece of its own, an entry line with no description.
-    const std::string expected = c.length <= 65536
-                                     ? head + "  " + xs + "\r\n" + next
-                                     : head + "  " + xs + "\r\r\n" + "\n" + "No description used.\r\n" + next;
+    // feed arrives as a piece of its own, which continues the entry: its
+    // text is empty, so the entry's text ends with the CR before it.
+    const std::string expected = c.length <= 65536 ? head + "  " + xs + "\r\n" + next
+                                                   : head + "  " + xs + "\r\r\n" + next;
     const std::string output = read_file(dir.path("out.lst"));
     EXPECT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
-    EXPECT_EQ(report_of(run.output), (Report{c.files, c.lines, c.lines, static_cast<long long>(input.size()),
+    EXPECT_EQ(report_of(run.output), (Report{2, c.old_lines, 2, static_cast<long long>(input.size()),
                                              static_cast<long long>(expected.size())}));
   }
 }
@@ -296,21 +296,20 @@ TEST(HostileInput, TwoHundredMegabytesWithoutALineFeed) {
                                              static_cast<long long>(kSize), static_cast<long long>(kSize)}));
   const long header_rss = m.max_rss_kb;
 
-  // One endless entry: every piece is an entry line of one long word, which
-  // word wrap moves onto a continuation line of its own.
+  // One endless entry: every piece after the first is more text of it, one
+  // long word each, which word wrap puts on a continuation line of its own.
   const std::string first = entry("FOO.ZIP", "12345", "") + "  ";
   write_repeated(input, first, "x", kSize);
   m = run_measured(VORK_BINARY, {input, output, "-w"});
   EXPECT_EQ(m.run.status, 0) << m.run.output;
-  long long expected_size = 0;
+  long long expected_size = 33 + 2;  // the prefix, and the line end of the last line
   for (std::uint64_t i = 0; i < pieces; ++i) {
     const std::uint64_t length = std::min(kPiece, kSize - i * kPiece);
-    const std::uint64_t word = i == 0 ? length - first.size() : length - 32;
-    expected_size += static_cast<long long>(33 + 2 + 33 + word + 2);
+    const std::uint64_t word = i == 0 ? length - first.size() : length;
+    expected_size += static_cast<long long>(2 + 33 + word);
   }
-  EXPECT_EQ(report_of(m.run.output),
-            (Report{static_cast<long long>(pieces), static_cast<long long>(pieces), static_cast<long long>(2 * pieces),
-                    static_cast<long long>(kSize), expected_size}));
+  EXPECT_EQ(report_of(m.run.output), (Report{1, static_cast<long long>(pieces), static_cast<long long>(pieces + 1),
+                                             static_cast<long long>(kSize), expected_size}));
   std::ifstream out(output, std::ios::binary);
   std::string start(200, '\0');
   out.read(start.data(), 200);

@@ -149,28 +149,29 @@ TEST(Limits, AddressSpaceTooSmallForTheBuffersTouchesNoFile) {
   std::printf("limits tried: %d refused the buffers, %d aborted the pass\n", low_memory_runs, aborted_runs);
 }
 
-TEST(Limits, AddressSpaceTooSmallForAWordWrapBufferAbortsTheRun) {
+TEST(Limits, AVeryLongEntryIsReflowedInBoundedMemory) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer needs far more address space than any limit here allows";
   if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
-  // One entry whose 60 MB of continuation lines all go into its word-wrap
-  // buffer, which cannot grow that far under a 40 MB limit.
+  // One entry with 60 MB of continuation lines: word wrap writes the words
+  // gathered so far whenever its buffer grows long, so a 40 MB limit holds.
   ScratchDir dir;
   std::string input = entry("HUGE.ZIP", "1", "the start") + "\r\n";
-  const std::string line = continuation(std::string(60'000, 'x')) + "\r\n";
+  const std::string word(60'000, 'x');
+  const std::string line = continuation(word) + "\r\n";
+  std::string expected = entry("HUGE.ZIP", "1", "the start");
   {
     std::string big;
     big.reserve(1000 * line.size());
     for (int i = 0; i < 1000; ++i) big += line;
     input += big;
+    for (int i = 0; i < 1000; ++i) expected += "\r\n" + continuation(word);
+    expected += "\r\n";
   }
   write_file(dir.path("in.lst"), input);
   const RunResult run =
       run_limited({"--as=40000000"}, {dir.path("in.lst"), dir.path("out.lst"), "-w", "-q"});
-  EXPECT_EQ(run.status, 9) << run.output;
-  EXPECT_NE(run.output.find("\n\nNot enough memory to allocate buffer.  Aborting!  (partial output file deleted)\n"),
-            std::string::npos)
-      << run.output;
-  EXPECT_FALSE(file_exists(dir.path("out.lst")));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(read_file(dir.path("out.lst")) == expected);
 }
 
 TEST(Limits, AListCutForMemoryIsReportedOnStandardError) {

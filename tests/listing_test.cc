@@ -147,6 +147,12 @@ TEST(Listing, PipelineOrder) {
       {"Tetris clone -- VGA, Sound", {"-g"}, "Tetris clone  VGA, Sound"},
       {"\t\ttabs stay\t", {}, "\t\ttabs stay\t"},
       {"trailing blanks   ", {}, "trailing blanks"},
+      // An ANSI sequence ends at its final byte, whichever it is.
+      {"\x1b[?7lGreat game for kids", {"-a"}, "Great game for kids"},
+      {"\x1b[1Mx \x1b[?25lX\x1b[sY", {"-a"}, "x XY"},
+      // -s writes the letters of code page 437 as ASCII and the no-break space as a blank.
+      {"an\xFFICE\xFFuser,\xFFyou\xFFwill\xFFlove\xFFthis", {"-s"}, "an ICE user, you will love this"},
+      {"M\x81ller \x84\x94\x81 Stra\xE1" "e \xDB\xDB", {"-s"}, "Muller aou Strasse"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> switches = c.switches;
@@ -156,6 +162,121 @@ TEST(Listing, PipelineOrder) {
     // Without a survivor the input ends with the entry still open.
     std::string expected = c.written == "-" ? prefix : prefix + c.written + kCrLf;
     EXPECT_EQ(got.output, expected) << c.description;
+  }
+}
+
+TEST(Listing, HeadingLinesAndTheLinesUnderThemAreCopied) {
+  const std::string a = entry("A.ZIP", "1000", "First text") + kCrLf;
+  const std::string b = entry("B.ZIP", "2000", "Second text") + kCrLf;
+  const std::string title = "\r\nPCBoard VROOM Overlay Size Adjustment\r\n-------------------------------------\r\n";
+  const std::string under = "Area 2: " + std::string(30, '=') + "  \r\n" + continuation("  under the title  ") + kCrLf +
+                            "   (All BTNxxxxx.xxx can be downloaded)\n" + std::string(40, ' ') + kCrLf;
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> switches;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a title, its underline and a blank line before it pass through", a + title + b, {}, a + title + b},
+      {"every line up to the next entry line stays as it stands", a + under + b, {}, a + under + b},
+      {"an entry without text before a heading gets the placeholder",
+       entry("A.ZIP", "1000", "@X0F") + kCrLf + title + b, {"-p"},
+       entry("A.ZIP", "1000", "") + "  No description used.\r\n" + title + b},
+      {"lines that end the header without being entries are copied too",
+       "Name  Size  Date\r\n" + std::string(40, '-') + "\r\n  menu text   \r\n" + a,
+       {},
+       "Name  Size  Date\r\n" + std::string(40, '-') + "\r\n  menu text   \r\n" + a},
+      {"a heading after a nuked entry stays; the nuked entry's lines go",
+       entry("W.ZIP", "NUKED", "gone") + kCrLf + continuation("gone too") + kCrLf + under + b, {"-n"}, under + b},
+      {"word wrap writes the entry's text before the heading",
+       a + continuation("and more") + kCrLf + title + b, {"-w"},
+       entry("A.ZIP", "1000", "First text and more") + kCrLf + title + b},
+      {"spoiled dates, single-digit months and days",
+       entry("A.ZIP", "1", "one", " 5-10-85") + kCrLf + entry("B.ZIP", "2", "two", "05- 1-85") + kCrLf +
+           entry("X.ZIP", "3", "three", "05-1O-85") + kCrLf + continuation("   under the bad date") + kCrLf,
+       {},
+       entry("A.ZIP", "1", "one", " 5-10-85") + kCrLf + entry("B.ZIP", "2", "two", "05- 1-85") + kCrLf +
+           entry("X.ZIP", "3", "three", "05-1O-85") + kCrLf + continuation("   under the bad date") + kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("-q");
+    EXPECT_EQ(clean(c.input, switches).output, c.expected);
+  }
+
+  // Copied lines count as lines written, never as files.
+  const std::string input = "Header\r\n" + a + title + b;
+  const Cleaned run = clean(input, {"-q"});
+  EXPECT_NE(run.console.find(statistics(2, 6, 6, input.size(), input.size())), std::string::npos) << run.console;
+}
+
+TEST(Listing, WhereTheTextOfALineBegins) {
+  const std::string bare = entry("A.ZIP", "1", "");  // 31 bytes
+  const std::string b = entry("B.ZIP", "2", "Next") + kCrLf;
+  struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string> switches;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"text in column 33 keeps its column", bare + " Xtight text" + kCrLf, {}, bare + " Xtight text" + kCrLf},
+      {"... with word wrap too", bare + " Xtight text" + kCrLf, {"-w"}, bare + " Xtight text" + kCrLf},
+      {"... and what follows a dropped one takes its place",
+       bare + " =====" + kCrLf + continuation("next line") + kCrLf + bare + " =====" + kCrLf + b,
+       {"-0"},
+       bare + " next line" + kCrLf + bare + " No description used.\r\n" + b},
+      {"a continuation line's text from column 32",
+       bare + "  First" + kCrLf + std::string(31, ' ') + "different words" + kCrLf, {},
+       bare + "  First" + kCrLf + continuation("different words") + kCrLf},
+      {"... or from column 3",
+       bare + "  First" + kCrLf + "  early text" + kCrLf, {}, bare + "  First" + kCrLf + continuation("early text") + kCrLf},
+      {"a bar in column 33 is text",
+       bare + "  First" + kCrLf + std::string(32, ' ') + "|receipts, customers" + kCrLf, {},
+       bare + "  First" + kCrLf + continuation("|receipts, customers") + kCrLf},
+      {"the bar in column 32 is not",
+       bare + "  First" + kCrLf + std::string(31, ' ') + "|glued" + kCrLf + continuation("   spaced") + kCrLf, {},
+       bare + "  First" + kCrLf + continuation("glued") + kCrLf + continuation("spaced") + kCrLf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("-q");
+    EXPECT_EQ(clean(c.input, switches).output, c.expected);
+  }
+}
+
+TEST(Listing, LinesLongerThanAPieceStayOneLine) {
+  const std::string a = entry("A.ZIP", "1", "start") + kCrLf;
+  const std::string b = entry("B.ZIP", "2", "Next") + kCrLf;
+  const std::string piece_end(65536 - 33, 'x');  // fills the first piece of a line after its 33 columns
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string expected;
+    int files;
+  };
+  const Case cases[] = {
+      {"a header line whose second piece has a dash in column 26 still belongs to the header",
+       std::string(65536, 'h') + std::string(25, ' ') + "-rest\r\n" + a,
+       std::string(65536, 'h') + std::string(25, ' ') + "-rest\r\n" + a, 1},
+      {"a description line's later piece is more text of its entry, though it reads like an entry",
+       a + continuation(piece_end + b) + b,
+       a + continuation(piece_end) + kCrLf + continuation(b.substr(0, b.size() - 2)) + kCrLf + b, 2},
+      {"... with its leading blanks removed",
+       a + continuation(piece_end + "    more") + kCrLf + b,
+       a + continuation(piece_end) + kCrLf + continuation("more") + kCrLf + b, 2},
+      {"a heading line is copied whole", a + std::string(70000, '=') + kCrLf + b,
+       a + std::string(70000, '=') + kCrLf + b, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Cleaned run = clean(c.input, {"-q"});
+    EXPECT_EQ(run.output.size(), c.expected.size());
+    EXPECT_TRUE(run.output == c.expected);
+    EXPECT_NE(run.console.find("Total # of Files: " + std::to_string(c.files) + " "), std::string::npos);
   }
 }
 

@@ -107,8 +107,10 @@ void expect_same_runs(const std::string& input, const std::vector<std::string>& 
 
 /// A listing with every kind of line a chunk can end on: the header's end,
 /// text before the first entry, nuked entries, entries without description,
-/// continuation lines that wrap, colour codes, lines longer than the reader
-/// hands out whole, LF-only and CR LF ends; no line end at the very end.
+/// text in column 33, continuation lines that wrap or start early, heading
+/// lines with the lines under them, colour codes, lines longer than the
+/// reader hands out whole (one whose next piece looks like an entry line),
+/// LF-only and CR LF ends; no line end at the very end.
 std::string every_kind_of_line(unsigned seed) {
   std::mt19937 rng(seed);
   const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
@@ -124,15 +126,28 @@ std::string every_kind_of_line(unsigned seed) {
   const char* sizes[] = {"123456", "0", "NUKED", "7", "00"};
   for (int i = 0; i < 400; ++i) {
     const std::string end = pick(4) == 0 ? "\n" : "\r\n";
-    switch (pick(9)) {
+    switch (pick(12)) {
       case 0:  // an entry with no description at all
         listing += entry("E" + std::to_string(i) + ".ZIP", sizes[pick(5)], "") + end;
         break;
       case 1:  // a line longer than the reader hands out whole
         listing += continuation(std::string(65536 + pick(300), pick(2) ? 'x' : ' ') + text(2)) + end;
         break;
-      case 2:  // an entry line shorter than its prefix
+      case 2:  // a line with no date: a heading
         listing += "SHORT.ZIP" + end;
+        break;
+      case 3: {  // headings, with lines under them
+        const char* headings[] = {"", "Area title", "=====[ DIR 2 ]=====", "     ", "BAD.ZIP  1  01-0X-95  x"};
+        listing += std::string(headings[pick(5)]) + end;
+        for (std::size_t c = pick(3); c > 0; --c) listing += continuation(text(pick(5))) + end;
+        break;
+      }
+      case 4:  // a piece of a long line that reads like an entry line
+        listing += continuation(std::string(65536 - 33, 'x') + entry("P.ZIP", "1", text(2))) + end;
+        break;
+      case 5:  // text in column 33, and a continuation that starts early
+        listing += entry("C" + std::to_string(i) + ".ZIP", sizes[pick(5)], "") + " " + text(pick(4)) + end;
+        listing += "   " + text(pick(4)) + end;
         break;
       default:
         listing += entry("F" + std::to_string(i) + ".ZIP", sizes[pick(5)], text(pick(12))) + end;

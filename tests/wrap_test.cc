@@ -70,12 +70,14 @@ TEST(WordWrap, JoinsAndReflowsTheTextsOfAnEntry) {
        {"-p"},
        line("A.ZIP", "@X0Faaaaaaaaaa @X1Fbbbbbbbbbb |0Fcccccccccc") + more("@X0Fdddddddddd e f"),
        prefix("A.ZIP") + "aaaaaaaaaa bbbbbbbbbb |0Fcccccccccc dddddddddd e" + kBreak + "f\r\n"},
-      {"text before the first entry written at once",
+      {"lines before the first entry, and headings, copied as they stand",
        {},
        "Header\r\n" + std::string(25, ' ') + "-" + std::string(10, ' ') + "Before any entry  \r\n" +
-           more("and more before") + line("A.ZIP", "Text"),
-       "Header\r\n" + kBreak.substr(2) + "Before any entry\r\n" + kBreak.substr(2) + "and more before\r\n" +
-           prefix("A.ZIP") + "Text\r\n"},
+           more("and more before") + line("A.ZIP", "Text") + "Area title\r\n" + more("under the title") +
+           line("B.ZIP", "More") + more("text"),
+       "Header\r\n" + std::string(25, ' ') + "-" + std::string(10, ' ') + "Before any entry  \r\n" +
+           more("and more before") + prefix("A.ZIP") + "Text\r\n" + "Area title\r\n" + more("under the title") +
+           prefix("B.ZIP") + "More text\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,6 +54,16 @@ constexpr std::uint64_t alnum_lanes(std::uint64_t word) {
   return (digit | letter) & ~word & kHigh;
 }
 
+/// Bit 7 set in every byte lane of `word` that holds an ASCII digit 0 to 9,
+/// and nowhere else.
+constexpr std::uint64_t digit_lanes(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
+  const std::uint64_t low7 = word & ~kHigh;
+  // As in alnum_lanes: bit 7 of x + (0x80 - '0') says x >= '0', of
+  // x + (0x7F - '9') that x > '9'.
+  return (low7 + broadcast(0x80 - '0')) & ~(low7 + broadcast(0x7F - '9')) & ~word & kHigh;
+}
+
 /// The index of the first byte of `text` from 0x80 up, or text.size() when
 /// there is none; sixteen bytes at a time, then eight.
 inline std::size_t find_high_byte(std::string_view text) {

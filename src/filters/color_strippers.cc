@@ -1,6 +1,5 @@
 #include "filters/color_strippers.h"
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -17,15 +16,16 @@ namespace {
 /// True for the sixteen bytes a colour code is made of: 0 to 9 and capital A to F.
 constexpr bool is_code_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
-/// The bytes that end an ANSI escape sequence, looked up by unsigned byte value.
-constexpr std::array<bool, 256> kAnsiFinal = [] {
-  std::array<bool, 256> table{};
-  for (const char c : std::string_view("mDJhHsKuBCA")) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
+/// The parts of an ANSI escape sequence after its ESC [: any number of bytes
+/// 0x20 to 0x3F, then one final byte 0x40 to 0x7E.
+constexpr bool is_ansi_parameter(char c) {
+  return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) <= 0x3F;
+}
 
-/// True for a byte that ends an ANSI escape sequence.
-constexpr bool is_ansi_final(char c) { return kAnsiFinal[static_cast<unsigned char>(c)]; }
+/// True for a byte that ends an ANSI escape sequence, and is removed with it.
+constexpr bool is_ansi_final(char c) {
+  return static_cast<unsigned char>(c) >= 0x40 && static_cast<unsigned char>(c) <= 0x7E;
+}
 
 /// Offset of the first `lead` byte at or after `from`, or `size` when there is none.
 std::size_t find_lead(const char* s, std::size_t from, std::size_t size, char lead) {
@@ -81,13 +81,17 @@ std::string& strip_pipe_colors(std::string& text) {
 }
 
 std::string& strip_ansi(std::string& text) {
-  // An escape byte followed by "[" opens a sequence that runs up to and
-  // including the first final byte; an unfinished one runs to the end.
+  // An escape byte followed by "[" opens a sequence of parameter bytes ended
+  // by a final byte, removed with them. Any other byte (a control byte, 0x7F,
+  // a byte from 0x80 up) ends the sequence and stays, looked at afresh: an
+  // escape byte there may open the next sequence. The end of the text ends
+  // one too.
   return strip_codes(text, '\x1b', [](const char* s, std::size_t at, std::size_t size) -> std::size_t {
     if (size - at < 2 || s[at + 1] != '[') return 0;
-    const char* const end = s + size;
-    const char* const final_byte = std::find_if(s + at + 2, end, is_ansi_final);
-    return (final_byte == end ? size : static_cast<std::size_t>(final_byte - s) + 1) - at;
+    std::size_t end = at + 2;
+    while (end < size && is_ansi_parameter(s[end])) ++end;
+    if (end < size && is_ansi_final(s[end])) ++end;
+    return end - at;
   });
 }
 

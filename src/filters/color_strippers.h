@@ -16,7 +16,8 @@ std::string& strip_wildcat_colors(std::string& text);
 /// Removes PIPE colour codes (| and two code characters) in one pass.
 std::string& strip_pipe_colors(std::string& text);
 
-/// Removes ANSI escape sequences (ESC [ ... final character) in one pass.
+/// Removes ANSI escape sequences in one pass: ESC [, any bytes 0x20 to 0x3F,
+/// and the final byte 0x40 to 0x7E that ends them.
 std::string& strip_ansi(std::string& text);
 
 /// Bits of color_lead_ins: which bytes that can open a colour code occur.

@@ -92,26 +92,34 @@ TEST(ColorStrippersTest, Ansi) {
       {"\x1b[2Jok", "ok"},
       {"\x1b[12;5Hok", "ok"},
       {"ab\x1b[0m", "ab"},
-      {"\x1bHi", "\x1bHi"},  // an escape byte without "[" is an ordinary byte
+      {"\x1b[?7lGreat game for kids", "Great game for kids"},  // any final byte ends it
+      {"\x1b[?25lX\x1b[sY", "XY"},
+      {"\x1b[1Mx", "x"},
+      {"\x1b[Mx", "x"},
+      {"\x1b[1@x", "x"},  // 0x40 and 0x7E are the ends of the final bytes' range
+      {"\x1b[1~x", "x"},
+      {"\x1b[1;33 Hello", "ello"},  // the blank is an intermediate byte, H the final
+      {"\x1bHi", "\x1bHi"},        // an escape byte without "[" is an ordinary byte
       {"\x1b", "\x1b"},
       {"a\x1b", "a\x1b"},
       {"\x1b[", ""},
-      {"\x1b[1;3", ""},          // unfinished: runs to the end
-      {"\x1b[1;33 Hello", "ello"},  // H is a final byte wherever it stands
-      {"\x1b[Mx", ""},           // capital M is not final
-      {"\x1b[1Mx", ""},
-      {"\x1b[jkbcadM?=;m!", "!"},
-      {"\x1b[1\x1b[2mX", "X"},    // nothing inside a sequence is interpreted
-      {"\x1b\x1b[0m[1mX", "\x1b[1mX"},
-      {"\x1b[1\0mX"s, "X"},
+      {"\x1b[1;3", ""},  // cut short by the end: removed
+      // A byte that is neither a parameter nor a final byte ends the sequence
+      // and stays; an escape byte there opens the next one.
+      {"\x1b[1\x1b[2mX", "X"},
+      {"\x1b[0\rok", "\rok"},
+      {"\x1b[1\x7Fm", "\x7Fm"},
+      {"\x1b[5\xB0\xB1", "\xB0\xB1"},
+      {"\x1b[1\0mX"s, "\0mX"s},
+      {"\x1b\x1b[0m[1mX", "\x1b[1mX"},  // one pass: bytes brought together are not looked at again
       {"a\0\x1b[0m\0"s, "a\0\0"s},
   };
   for (const Row& row : rows) EXPECT_EQ(Ansi(row.in), row.want) << row.in;
 }
 
 TEST(ColorStrippersTest, EachFinalByteEndsASequence) {
-  for (const char final_byte : std::string("mDJhHsKuBCA")) {
-    EXPECT_EQ(Ansi("\x1b[1"s + final_byte + "ok"), "ok") << final_byte;
+  for (int final_byte = 0x40; final_byte <= 0x7E; ++final_byte) {
+    EXPECT_EQ(Ansi("\x1b[1"s + static_cast<char>(final_byte) + "ok"), "ok") << final_byte;
   }
 }
 

@@ -170,11 +170,89 @@ std::string& squeeze_graphics(std::string& text) {
   return text;
 }
 
+namespace {
+
+/// What the high-ASCII filter writes for one byte from 0x80 up.
+struct HighByte {
+  char letters[2];
+  unsigned char length;  ///< 0: the byte is removed
+};
+
+/// The letters of code page 437 as plain ASCII letters, and the no-break
+/// space as a blank, by byte value less 0x80; every other byte is removed.
+constexpr std::array<HighByte, 128> kHighBytes = [] {
+  std::array<HighByte, 128> table{};
+  const auto set = [&table](unsigned first, unsigned last, const char* letters) {
+    const auto length = static_cast<unsigned char>(letters[1] == '\0' ? 1 : 2);
+    for (unsigned b = first; b <= last; ++b) table[b - 0x80] = HighByte{{letters[0], letters[1]}, length};
+  };
+  set(0x80, 0x80, "C");
+  set(0x81, 0x81, "u");
+  set(0x82, 0x82, "e");
+  set(0x83, 0x86, "a");
+  set(0x87, 0x87, "c");
+  set(0x88, 0x8A, "e");
+  set(0x8B, 0x8D, "i");
+  set(0x8E, 0x8F, "A");
+  set(0x90, 0x90, "E");
+  set(0x91, 0x91, "ae");
+  set(0x92, 0x92, "AE");
+  set(0x93, 0x95, "o");
+  set(0x96, 0x97, "u");
+  set(0x98, 0x98, "y");
+  set(0x99, 0x99, "O");
+  set(0x9A, 0x9A, "U");
+  set(0xA0, 0xA0, "a");
+  set(0xA1, 0xA1, "i");
+  set(0xA2, 0xA2, "o");
+  set(0xA3, 0xA3, "u");
+  set(0xA4, 0xA4, "n");
+  set(0xA5, 0xA5, "N");
+  set(0xE1, 0xE1, "ss");
+  set(0xFF, 0xFF, " ");
+  return table;
+}();
+
+}  // namespace
+
 std::string& strip_high_ascii(std::string& text) {
   const std::size_t first = find_high_byte(text);
   if (first == text.size()) return text;
-  const auto is_high = [](char c) { return static_cast<unsigned char>(c) >= 0x80; };
-  text.erase(std::remove_if(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(), is_high), text.end());
+  // First pass, in place: bytes below 0x80 stay, a letter of one ASCII
+  // letter replaces its byte, the rest go; a letter of two keeps its byte
+  // for now, as a mark, since the text cannot grow in this pass.
+  char* s = text.data();
+  std::size_t write = first;
+  std::size_t grow = 0;
+  for (std::size_t read = first; read < text.size(); ++read) {
+    const auto b = static_cast<unsigned char>(s[read]);
+    if (b < 0x80) {
+      s[write++] = s[read];
+      continue;
+    }
+    const HighByte& high = kHighBytes[b - 0x80];
+    if (high.length == 1) s[write++] = high.letters[0];
+    if (high.length == 2) {
+      s[write++] = s[read];
+      ++grow;
+    }
+  }
+  text.resize(write + grow);
+  if (grow == 0) return text;
+  // Second pass, from the end: each mark becomes its two letters. Only the
+  // marks are bytes from 0x80 up now, and the text only grows here.
+  s = text.data();
+  std::size_t to = write + grow;
+  for (std::size_t from = write; from > 0 && to > from;) {
+    const char c = s[--from];
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      s[--to] = c;
+    } else {
+      s[--to] = kHighBytes[b - 0x80].letters[1];
+      s[--to] = kHighBytes[b - 0x80].letters[0];
+    }
+  }
   return text;
 }
 

@@ -17,7 +17,9 @@ std::string& strip_zipzap(std::string& text);
 /// Cuts runs of ASCII-art bytes down in one pass.
 std::string& squeeze_graphics(std::string& text);
 
-/// Removes every byte from 0x80 to 0xFF.
+/// Writes the letters of code page 437 as plain ASCII letters (0x81 as u,
+/// 0x91 as ae, 0xE1 as ss, ...), the no-break space 0xFF as a blank, and
+/// removes every other byte from 0x80 to 0xFF. The text may grow.
 std::string& strip_high_ascii(std::string& text);
 
 }  // namespace vork

@@ -164,15 +164,30 @@ TEST(SqueezeGraphicsTest, LongLine) {
   EXPECT_EQ(Squeeze(in), want);
 }
 
-TEST(StripHighAsciiTest, DropsBytesFrom0x80) {
-  EXPECT_EQ(High("\xC9\xCD\xBB Doom \xB0\xB1\xB2 II"), " Doom  II");
-  EXPECT_EQ(High("plain text\x7F"), "plain text\x7F");
-  EXPECT_EQ(High("\x80\xFF\xE9"), "");
-  EXPECT_EQ(High(""), "");
-  EXPECT_EQ(High("a\0\x80"
-                 "b"s),
-            "a\0b"s);
+TEST(StripHighAsciiTest, LettersBecomeAsciiTheRestGoes) {
+  struct Row {
+    std::string in;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"\xC9\xCD\xBB Doom \xB0\xB1\xB2 II", " Doom  II"},  // boxes and shades go
+      {"M\x81ller", "Muller"},
+      {"an\xFFICE\xFFuser", "an ICE user"},  // the no-break space is a blank
+      {"Stra\xE1" "e", "Strasse"},             // the text grows
+      {"\x91\x92", "aeAE"},
+      {"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F", "CueaaaaceeeiiiAA"},
+      {"\x90\x93\x94\x95\x96\x97\x98\x99\x9A", "EooouuyOU"},
+      {"\xA0\xA1\xA2\xA3\xA4\xA5", "aiounN"},
+      {"\x9B\x9F\xA6\xE0\xE2\xFE", ""},  // no letter, or none of the Latin alphabet
+      {"plain text\x7F", "plain text\x7F"},
+      {"", ""},
+      {"a\0\x80" "b"s, "a\0Cb"s},
+      {"\xB0\xE1\xB0\xE1\xB0", "ssss"},  // removed bytes before a grown letter
+      {"\xE1\xE1\xE1", "ssssss"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(High(row.in), row.want) << row.in;
   EXPECT_EQ(High(std::string(70000, '\xB0') + "x" + std::string(10, '\xDB')), "x");
+  EXPECT_EQ(High(std::string(70000, '\xE1')), std::string(140000, 's'));
 }
 
 }  // namespace

@@ -32,9 +32,4 @@ std::string& to_upper(std::string& text) {
   return text;
 }
 
-std::size_t line_end_length(std::string_view line) {
-  if (line.empty() || line.back() != '\n') return 0;
-  return line.size() >= 2 && line[line.size() - 2] == '\r' ? 2 : 1;
-}
-
 }  // namespace vork

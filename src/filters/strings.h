@@ -23,8 +23,11 @@ std::string& to_lower(std::string& text);
 std::string& to_upper(std::string& text);
 
 /// The length of the line's own line end: 2 for CR LF, 1 for a lone LF, 0
-/// for none.
-std::size_t line_end_length(std::string_view line);
+/// for none. Asked of every body line, so inline.
+inline std::size_t line_end_length(std::string_view line) {
+  if (line.empty() || line.back() != '\n') return 0;
+  return line.size() >= 2 && line[line.size() - 2] == '\r' ? 2 : 1;
+}
 
 /// The line less its own line end.
 inline std::string_view without_line_end(std::string_view line) {

@@ -20,20 +20,47 @@ PassResult BodyPass::complete_entry(OutputBuffer& out, RunStats& stats) {
   }
   state_.awaiting_description = false;
   state_.skipping = false;
+  state_.in_heading = true;
   return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
 }
 
-PassResult BodyPass::take_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
-  if (is_entry_line(line)) {
-    if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
-    state_.skipping = options_.nuked && is_nuked_entry(line);
-    if (!state_.skipping) {
-      out.write(entry_prefix(line));
-      ++stats.files_kept;
+void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
+  out.write(line);
+  ++stats.lines_written;
+}
+
+PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuffer& out, RunStats& stats) {
+  std::size_t text_from = 0;  // a later piece of a long line is text from its first byte
+  if (!continues) {
+    switch (classify_body_line(line)) {
+      case BodyLineKind::kEntry:
+        // The entry before is complete; this one is dropped, or begins with
+        // its prefix and waits for its text.
+        if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
+        state_.in_heading = false;
+        state_.skipping = options_.nuked && is_nuked_entry(line);
+        if (!state_.skipping) {
+          out.write(entry_prefix(line));
+          ++stats.files_kept;
+        }
+        state_.awaiting_description = true;
+        text_from = kEntryTextStart;
+        break;
+      case BodyLineKind::kContinuation:
+        text_from = continuation_text_start(line);
+        break;
+      case BodyLineKind::kHeading:
+        // The entry before is complete, and from here lines are copied as
+        // at the body's start, up to the next entry line.
+        if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
+        break;
     }
-    state_.awaiting_description = true;
   }
-  if (!prepare_description(line, state_, options_, list_)) return PassResult::kGoOn;
+  if (state_.in_heading) {
+    copy_heading_line(line, out, stats);
+    return PassResult::kGoOn;
+  }
+  if (!prepare_description(cut_description(line, text_from), state_, options_, list_)) return PassResult::kGoOn;
   if (options_.wordwrap) return accumulate_description(state_.description, state_, out, stats);
   write_description_line(state_.description, state_, out, stats);
   return PassResult::kGoOn;

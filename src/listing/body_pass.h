@@ -24,9 +24,14 @@ class BodyPass {
   /// `memory`. Takes its line buffers at once: throws std::bad_alloc.
   BodyPass(const RunOptions& options, const DizList& list, Edges& memory);
 
-  /// One body line: the entry transition on an entry line, then its
-  /// description cut, cleaned and written or kept for word wrap.
-  PassResult take_line(std::string_view line, OutputBuffer& out, RunStats& stats);
+  /// One body line. An entry line completes the entry before it and begins
+  /// its own; a heading line completes the entry before it and, like every
+  /// line after it up to the next entry line, is copied as it stands; the
+  /// description of an entry or continuation line is cut, cleaned and
+  /// written or kept for word wrap. With `continues` the line is a later
+  /// piece of a longer line and goes with the line it continues: copied, or
+  /// all of it description text.
+  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, RunStats& stats);
 
   /// Completes the current entry as the next entry line would (the
   /// placeholder, or the pending word-wrap text) and starts afresh, as
@@ -38,6 +43,9 @@ class BodyPass {
   PassResult finish_input(OutputBuffer& out, RunStats& stats);
 
  private:
+  /// Writes a line of a heading block as it stands, its line end included.
+  void copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats);
+
   const RunOptions& options_;
   const DizList& list_;
   ProcessState state_;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "listing/listing_layout.h"
 #include "platform/line_reader.h"
 
 namespace vork {
@@ -22,15 +23,11 @@ std::size_t last_entry_start(std::string_view bytes) {
     const void* lf = memrchr(bytes.data(), '\n', end - 1);
     if (lf == nullptr) break;
     const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
-    if (bytes[start] != ' ') return start;
+    const std::string_view rest = bytes.substr(start);
+    if (classify_body_line(rest.substr(0, LineReader::first_line_length(rest))) == BodyLineKind::kEntry) return start;
     end = start;
   }
-  std::size_t found = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (at > 0 && bytes[at] != ' ') found = at;
-    at += LineReader::first_line_length(bytes.substr(at));
-  }
-  return found;
+  return 0;
 }
 
 }  // namespace vork

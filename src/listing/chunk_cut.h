@@ -14,11 +14,11 @@ namespace vork {
 /// feed, or a piece of the longest length; what follows waits for more bytes.
 std::size_t whole_lines_length(std::string_view bytes);
 
-/// Where an entry line after the first byte of `bytes` begins, or 0 when
-/// none does; `bytes` begin at a line start. The last entry line that follows
-/// a line feed, looked for back from the end; only when there is none are the
-/// bytes walked line by line, for the last piece of a line longer than the
-/// reader hands out whole that starts with no blank.
+/// Where the last entry line after the first byte of `bytes` begins, or 0
+/// when none does; `bytes` begin at a line start. Only a line that follows a
+/// line feed can be one: a piece of a line longer than the reader hands out
+/// whole goes with the line it continues. The last line may be unfinished;
+/// its first 31 columns, once there, tell what it is.
 std::size_t last_entry_start(std::string_view bytes);
 
 }  // namespace vork

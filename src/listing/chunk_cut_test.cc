@@ -9,24 +9,26 @@ namespace {
 
 TEST(ChunkCutTest, LastEntryStart) {
   const std::string piece(65536, 'x');  // a whole piece of a line with no line feed
+  const std::string a = "A.ZIP               1  01-02-95  first\r\n";
+  const std::string b = "B.ZIP               2   1- 2-95  next\r\n";
+  const std::string more = "                               | more\r\n";
   struct Row {
     std::string bytes;
     std::size_t want;
   };
   const Row rows[] = {
       {"", 0},
-      {"ENTRY\r\n", 0},                            // the first line is never a cut
-      {"ENTRY\r\n | more\r\n", 0},                 // continuation lines only
-      {"ENTRY\r\nNEXT\r\n", 7},
-      {"ENTRY\r\nNEXT\r\n | c\r\nLAST", 19},       // the last entry line, even unfinished
-      {"ENTRY\r\nNEXT\r\n | c\r\n", 7},
-      {"ENTRY\r\n\r\n", 7},                        // an empty line starts with no blank
-      {"ENTRY\n\tTAB\n", 6},                       // nor does a tab
-      {piece + "Y", 65536},                        // a piece of a long line that starts with no blank
-      {piece + " y", 0},
-      {piece + piece + "Z", 131072},
-      {"E\n" + piece + "Z", 2},                    // a line feed is looked for first
-      {"E\n " + piece + "Z", 65538},               // pieces count from the line's own start
+      {a, 0},                                   // the first line is never a cut
+      {a + more + more, 0},                     // continuation lines only
+      {a + b, a.size()},
+      {a + b + more + a.substr(0, 31), a.size() + b.size() + more.size()},  // unfinished, once its date is in
+      {a + b + more + a.substr(0, 30), a.size()},                          // ... not before
+      {a + "\r\n" + "Area title\r\n" + "-----\r\n", 0},                   // heading lines are no cut
+      {a + "\r\n" + b + "\r\n", a.size() + 2},
+      {a + "\t" + b, 0},   // column 1 holds the tab, so the date stands one column on
+      {a + piece + b, 0},  // after a piece of a long line, a dated entry is its next piece
+      {piece + "\n" + b + piece, 65537},
+      {a + piece + "\n" + b, a.size() + 65537},
   };
   for (const Row& row : rows) EXPECT_EQ(last_entry_start(row.bytes), row.want) << row.bytes.substr(0, 40);
 }

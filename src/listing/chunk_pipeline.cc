@@ -7,8 +7,8 @@
 
 namespace vork {
 
-PassResult clean_lines(std::string_view bytes, bool first, BodyPass& pass, OutputBuffer& out, RunStats& counts,
-                       const std::atomic<bool>& cancel) {
+PassResult clean_lines(std::string_view bytes, bool first, bool continues, BodyPass& pass, OutputBuffer& out,
+                       RunStats& counts, const std::atomic<bool>& cancel) {
   while (!bytes.empty()) {
     // The end-of-file byte alone after the last line is the end, not a line.
     if (bytes == "\x1a" && !first) break;
@@ -18,8 +18,10 @@ PassResult clean_lines(std::string_view bytes, bool first, BodyPass& pass, Outpu
       counts.bytes_read += static_cast<std::int64_t>(n) - 1;
     }
     first = false;
-    if (const PassResult r = pass.take_line(bytes.substr(0, n), out, counts); r != PassResult::kGoOn) return r;
+    const std::string_view line = bytes.substr(0, n);
+    if (const PassResult r = pass.take_line(line, continues, out, counts); r != PassResult::kGoOn) return r;
     if (break_requested() || cancel.load(std::memory_order_relaxed)) return PassResult::kBreak;
+    continues = LineReader::is_open_piece(line);
     bytes.remove_prefix(n);
   }
   return PassResult::kGoOn;
@@ -28,7 +30,7 @@ PassResult clean_lines(std::string_view bytes, bool first, BodyPass& pass, Outpu
 void clean_chunk(Chunk& chunk, BodyPass& pass, const std::atomic<bool>& cancel) {
   PassResult result;
   try {
-    result = clean_lines(chunk.input.view(), chunk.first, pass, chunk.output, chunk.counts, cancel);
+    result = clean_lines(chunk.input.view(), chunk.first, chunk.continues, pass, chunk.output, chunk.counts, cancel);
     if (result == PassResult::kGoOn) {
       // An entry left open at the end of a chunk gets what the next entry
       // line would give it, except at the end of the input.

@@ -33,6 +33,7 @@ struct Chunk {
   MemoryOutput output;    ///< what cleaning them wrote
   RunStats counts;        ///< what cleaning them counted
   bool first = false;     ///< begins with the line that ended the header, counted there
+  bool continues = false; ///< begins with a later piece of a line the bytes before it began
   bool last = false;      ///< ends at the end of the input
   bool done = false;      ///< cleaned: `output`, `counts` and `result` are ready
   PassResult result = PassResult::kGoOn;
@@ -40,9 +41,11 @@ struct Chunk {
 
 /// Cleans the lines of `bytes` with `pass`, counting them as the single
 /// pass counts its reads: the line that ended the header was counted there,
-/// and every later line counts one byte less than it holds.
-PassResult clean_lines(std::string_view bytes, bool first, BodyPass& pass, OutputBuffer& out, RunStats& counts,
-                       const std::atomic<bool>& cancel);
+/// and every later line counts one byte less than it holds. With
+/// `continues` the first line is a later piece of a line begun before
+/// `bytes`; after it, each line is one when the line before was an open piece.
+PassResult clean_lines(std::string_view bytes, bool first, bool continues, BodyPass& pass, OutputBuffer& out,
+                       RunStats& counts, const std::atomic<bool>& cancel);
 
 /// Cleans one chunk with `pass`, a state of its own: its result, output and
 /// counters are left in it.
@@ -146,6 +149,7 @@ class ChunkPipeline {
     chunk->output.clear();
     chunk->counts = RunStats{};
     chunk->first = false;
+    chunk->continues = false;
     chunk->last = false;
     chunk->done = false;
     chunk->result = PassResult::kGoOn;

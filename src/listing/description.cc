@@ -8,19 +8,10 @@
 
 namespace vork {
 
-std::string_view cut_description(std::string_view line) {
-  const std::size_t end = without_line_end(line).size();
-  std::size_t begin = kPrefixWidth - 1;  // column 33
-  while (begin < end && line[begin] == ' ') ++begin;
-  if (begin >= end) return {};
-  return line.substr(begin, end - begin);
-}
-
-bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, const DizList& list) {
+bool prepare_description(std::string_view cut, ProcessState& state, const RunOptions& options, const DizList& list) {
   // A dropped entry writes nothing, and every step before this test only
   // changes the text, so the pipeline can stop here before it starts.
   if (state.skipping) return false;
-  const std::string_view cut = cut_description(line);
   if (cut.empty()) return false;
   std::string& text = state.description;
   text.assign(cut);

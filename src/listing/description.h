@@ -1,9 +1,11 @@
 #ifndef VORK_LISTING_DESCRIPTION_H_
 #define VORK_LISTING_DESCRIPTION_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "filters/strings.h"
 #include "listing/run_options.h"
 #include "listing/process_state.h"
 #include "platform/output_buffer.h"
@@ -13,15 +15,21 @@ namespace vork {
 struct DizList;
 
 /// The line's description text, as a view into the line: the bytes from
-/// column 33 up to the line's own line end (CR LF, a lone LF, or none), less
-/// their leading blanks.
-std::string_view cut_description(std::string_view line);
+/// index `from` (where the layout says its text begins) up to the line's own
+/// line end (CR LF, a lone LF, or none), less their leading blanks.
+inline std::string_view cut_description(std::string_view line, std::size_t from) {
+  const std::size_t end = without_line_end(line).size();
+  std::size_t begin = from;
+  while (begin < end && line[begin] == ' ') ++begin;
+  if (begin >= end) return {};
+  return line.substr(begin, end - begin);
+}
 
-/// Runs a body line's description through the pipeline: cut, the colour
-/// strippers the switches select, the content test, the skipping of a
-/// dropped entry, the STRIPDIZ lookup, the content filters, the empty test.
-/// True when text survives; it is left in `state.description`.
-bool prepare_description(std::string_view line, ProcessState& state, const RunOptions& options, const DizList& list);
+/// Runs a body line's description text, as cut, through the pipeline: the
+/// colour strippers the switches select, the content test, the skipping of
+/// a dropped entry, the STRIPDIZ lookup, the content filters, the empty
+/// test. True when text survives; it is left in `state.description`.
+bool prepare_description(std::string_view cut, ProcessState& state, const RunOptions& options, const DizList& list);
 
 /// Plain output of one surviving text: on the entry's own line when it is
 /// the entry's first, else on a continuation line; trimmed; ended by CR LF.

@@ -7,8 +7,8 @@
 namespace vork {
 namespace {
 
-/// The description text cut from `line`.
-std::string Cut(const std::string& line) { return std::string(cut_description(line)); }
+/// The description text cut from `line` as an entry line's, from column 33.
+std::string Cut(const std::string& line) { return std::string(cut_description(line, 32)); }
 
 const std::string kPrefix = "FOO.ZIP             1  01-02-95 ";  // 32 bytes
 
@@ -25,9 +25,12 @@ TEST(CutDescription, FromColumn33ToTheLineEnd) {
   EXPECT_EQ(Cut(kPrefix + "\r\n"), "");
   EXPECT_EQ(Cut("short\r\n"), "");
   EXPECT_EQ(Cut(""), "");
-  EXPECT_EQ(Cut(std::string(31, ' ') + "| text\r\n"), "text");
-  EXPECT_EQ(Cut(std::string(30, ' ') + "| early\r\n"), "early");
-  EXPECT_EQ(Cut(std::string(28, ' ') + "| early\r\n"), "rly");  // bytes before column 33 are lost
+}
+
+TEST(CutDescription, FromWhereTheTextBegins) {
+  EXPECT_EQ(std::string(cut_description("  early text\r\n", 2)), "early text");
+  EXPECT_EQ(std::string(cut_description("   a long line's next piece", 0)), "a long line's next piece");
+  EXPECT_EQ(std::string(cut_description("x\r\n", 5)), "");  // past the line end
 }
 
 }  // namespace

@@ -7,11 +7,13 @@
 namespace vork {
 namespace {
 
-/// An entry line with the size ending in column 21.
-std::string entry(std::string size) {
-  std::string line = "FOO.ZIP     " + std::string(9 - size.size(), ' ') + size + "  01-02-95  text\r\n";
-  return line;
+/// An entry line with the size ending in column 21 and `date` in columns 24 to 31.
+std::string entry(std::string size, std::string date = "01-02-95") {
+  return "FOO.ZIP     " + std::string(9 - size.size(), ' ') + size + "  " + date + "  text\r\n";
 }
+
+/// `n` blanks.
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 TEST(ListingLayout, NukedTest) {
   EXPECT_FALSE(is_nuked_entry(entry("12345")));
@@ -25,26 +27,96 @@ TEST(ListingLayout, NukedTest) {
   EXPECT_FALSE(is_nuked_entry(std::string(21, '1')));
 }
 
-TEST(ListingLayout, DateDashesAndEntryLines) {
+TEST(ListingLayout, DateDashesEndTheHeader) {
   EXPECT_TRUE(has_date_dashes(entry("1")));
-  EXPECT_TRUE(has_date_dashes(std::string(25, ' ') + "-"));
-  EXPECT_TRUE(has_date_dashes(std::string(28, ' ') + "-"));
-  EXPECT_FALSE(has_date_dashes(std::string(27, ' ') + "-"));
-  EXPECT_FALSE(has_date_dashes(std::string(25, ' ')));
-  EXPECT_TRUE(is_entry_line("\r\n"));
-  EXPECT_TRUE(is_entry_line("\tx"));
-  EXPECT_FALSE(is_entry_line(" x"));
+  EXPECT_TRUE(has_date_dashes(blanks(25) + "-"));
+  EXPECT_TRUE(has_date_dashes(blanks(28) + "-"));
+  EXPECT_FALSE(has_date_dashes(blanks(27) + "-"));
+  EXPECT_FALSE(has_date_dashes(blanks(25)));
 }
 
-TEST(ListingLayout, PrefixNeverSplitsALineEnd) {
-  std::string full = entry("1");
-  EXPECT_EQ(entry_prefix(full), full.substr(0, 33));
-  std::string bare = "FOO.ZIP             1  01-02-95 \r\n";  // 34 bytes: the end starts in column 33
-  EXPECT_EQ(entry_prefix(bare), bare);
-  std::string lf = "FOO.ZIP             1  01-02-95  \n";  // 34 bytes: the end starts in column 34
-  EXPECT_EQ(entry_prefix(lf), lf.substr(0, 33));
-  EXPECT_EQ(entry_prefix("\r\n"), "\r\n");
-  EXPECT_EQ(entry_prefix("SHORT"), "SHORT");
+TEST(ListingLayout, ClassifiesBodyLines) {
+  constexpr BodyLineKind kEntry = BodyLineKind::kEntry;
+  constexpr BodyLineKind kContinuation = BodyLineKind::kContinuation;
+  constexpr BodyLineKind kHeading = BodyLineKind::kHeading;
+  struct Row {
+    std::string line;
+    BodyLineKind want;
+  };
+  const Row rows[] = {
+      {entry("12345"), kEntry},
+      {entry("12345", " 5-10-85"), kEntry},  // a blank for the first digit of the month
+      {entry("12345", "05- 1-85"), kEntry},  // ... or of the day
+      {entry("12345", " 5- 1-85"), kEntry},
+      {entry("NUKED"), kEntry},                         // a nuked entry is still an entry
+      {"FOO.ZIP             1  01-02-95", kEntry},      // the date alone, no line end
+      {"\tFOO.ZIP            1  01-02-95\r\n", kEntry},  // a tab is no blank
+      {entry("12345", "01-02-9X"), kHeading},            // spoiled dates
+      {entry("12345", "0A-02-95"), kHeading},
+      {entry("12345", "01/02/95"), kHeading},
+      {entry("12345", "  -02-95"), kHeading},
+      {entry("12345", "01-02- 5"), kHeading},
+      {entry("12345", "19-Jul-91"), kHeading},
+      {"BPLN40.ZIP     18951 12-16-94  one column early\r\n", kHeading},
+      {"FOO.ZIP             1  01-02-9", kHeading},  // cut short before column 31
+      {"PCBoard VROOM Overlay Size Adjustment\r\n", kHeading},
+      {std::string(37, '-') + "\r\n", kHeading},  // a ruler
+      {"==========[ DIR-3 Business Conditions Digest 1945 - 1988 ]====\r\n", kHeading},
+      {"\r\n", kHeading},
+      {"\n", kHeading},
+      {"", kHeading},
+      {blanks(40) + "\r\n", kHeading},  // blanks only
+      {blanks(3), kHeading},
+      {"\f\r\n", kHeading},
+      {blanks(31) + "| more text\r\n", kContinuation},
+      {blanks(31) + "|\r\n", kContinuation},  // the bar alone
+      {blanks(33) + "text\n", kContinuation},
+      {" x", kContinuation},
+      {" \t\r\n", kContinuation},
+      {"  FOO.ZIP           1  01-02-95  indented\r\n", kContinuation},  // a date, but column 1 is a blank
+  };
+  for (const Row& row : rows) EXPECT_EQ(classify_body_line(row.line), row.want) << row.line;
+}
+
+TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
+  struct Row {
+    std::string line;
+    std::string want;
+  };
+  const std::string full = entry("1");
+  const std::string tight = "FOO.ZIP             1  01-02-95 Xtight\r\n";  // text in column 33
+  const Row rows[] = {
+      {full, full.substr(0, 33)},
+      {tight, tight.substr(0, 32)},
+      {"FOO.ZIP             1  01-02-95 X", "FOO.ZIP             1  01-02-95 "},  // column 33 is the last byte
+      {"FOO.ZIP             1  01-02-95 \tx\r\n", "FOO.ZIP             1  01-02-95 "},  // a tab is text too
+      // The line end begins at or before column 33: the line is its own prefix.
+      {"FOO.ZIP             1  01-02-95 \r\n", "FOO.ZIP             1  01-02-95 \r\n"},
+      {"FOO.ZIP             1  01-02-95\n", "FOO.ZIP             1  01-02-95\n"},
+      {"FOO.ZIP             1  01-02-95  \n", "FOO.ZIP             1  01-02-95  "},  // the end begins in column 34
+      {"FOO.ZIP             1  01-02-95", "FOO.ZIP             1  01-02-95"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(entry_prefix(row.line), row.want) << row.line;
+}
+
+TEST(ListingLayout, ContinuationTextStart) {
+  struct Row {
+    std::string line;
+    std::string text;  // the line from where its text begins
+  };
+  const Row rows[] = {
+      {blanks(31) + "| text\r\n", " text\r\n"},                   // the layout's own: column 33 on
+      {blanks(31) + "|text\r\n", "text\r\n"},                     // the bar is never text
+      {blanks(31) + "|\r\n", "\r\n"},
+      {blanks(32) + "|receipts\r\n", "|receipts\r\n"},            // a bar in column 33 is text
+      {blanks(31) + "different\r\n", "different\r\n"},           // text from column 32
+      {blanks(33) + "text\r\n", " text\r\n"},                   // column 33 on: the cut removes its blanks
+      {blanks(29) + "| early\r\n", "| early\r\n"},                // a bar before column 32 is text
+      {"   |   Manages up to 20\r\n", "|   Manages up to 20\r\n"},
+      {" x", "x"},
+      {" \tTab\r\n", "\tTab\r\n"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(row.line.substr(continuation_text_start(row.line)), row.text) << row.line;
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ class ParallelPass {
     if (continuing_) {
       // The end of a run this thread was cleaning: it cleans the rest too.
       chunk->first = first_pending_;
+      chunk->continues = rest_continues_;
       clean_chunk(*chunk, pipeline_.own_pass(), never_cancelled_);
     }
     submit(chunk, continuing_);
@@ -126,8 +127,8 @@ class ParallelPass {
 
   /// Cleans the first `length` bytes of `chunk`, whole lines, on this
   /// thread with its own state, which carries over from one call to the
-  /// next: a run of continuation lines too long for a chunk, whose entry
-  /// state no worker could know. With `ends_run` the entry is completed
+  /// next: a run of lines without an entry line, too long for a chunk, whose
+  /// entry state no worker could know. With `ends_run` the entry is completed
   /// after them, as its next entry line would, and chunks go on from there.
   /// The cleaned lines go on to the writer in their turn; the bytes after
   /// them stay in `chunk`, which is handed on and replaced.
@@ -135,11 +136,15 @@ class ParallelPass {
     Chunk* rest = nullptr;
     if (const PassResult r = pipeline_.take_free(rest); r != PassResult::kGoOn) return r;
     rest->input.assign(chunk->input.view().substr(length));
+    // Whole lines end in a line feed or are an open piece of a longer line,
+    // which the first line of the rest then continues.
+    const bool rest_continues = chunk->input.view()[length - 1] != '\n';
     chunk->input.truncate(length);
     BodyPass& pass = pipeline_.own_pass();
     PassResult r = PassResult::kGoOn;
     try {
-      r = clean_lines(chunk->input.view(), first_pending_, pass, chunk->output, chunk->counts, never_cancelled_);
+      r = clean_lines(chunk->input.view(), first_pending_, rest_continues_, pass, chunk->output, chunk->counts,
+                      never_cancelled_);
       if (r == PassResult::kGoOn && ends_run) r = pass.complete_entry(chunk->output, chunk->counts);
     } catch (const std::bad_alloc&) {
       r = PassResult::kNoBufferMemory;
@@ -148,6 +153,7 @@ class ParallelPass {
     submit(chunk, true);
     chunk = rest;
     continuing_ = !ends_run;
+    rest_continues_ = rest_continues;
     return PassResult::kGoOn;
   }
 
@@ -157,6 +163,7 @@ class ParallelPass {
   ChunkPipeline& pipeline_;
   bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
   bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
+  bool rest_continues_ = false;  ///< the bytes it cleans next begin with a later piece of a long line
   const std::atomic<bool> never_cancelled_{false};  ///< what this thread's own cleaning checks
 };
 

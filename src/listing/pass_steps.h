@@ -16,6 +16,7 @@ namespace vork {
 struct NextLine {
   PassResult result;
   std::string_view text;
+  bool continues = false;  ///< a later piece of a line longer than the reader hands out whole
 };
 
 /// Reads the next line, counting the attempt in `lines_read`.
@@ -24,7 +25,7 @@ inline NextLine next_line(LineReader& input, RunStats& stats) {
   ++stats.lines_read;
   switch (read.result) {
     case LineReader::Result::kLine:
-      return {PassResult::kGoOn, read.text};
+      return {PassResult::kGoOn, read.text, read.continues};
     case LineReader::Result::kEnd:
       return {PassResult::kEnd, {}};
     case LineReader::Result::kError:

@@ -13,14 +13,15 @@ namespace vork {
 
 namespace {
 
-/// Copies the header: every line before the first one with date dashes.
-/// Returns that line, or why there is none (kEnd: the input ended).
+/// Copies the header: every line before the first one with date dashes; a
+/// later piece of a long line goes with the line it continues and never ends
+/// the header. Returns that line, or why there is none (kEnd: the input ended).
 NextLine copy_header(ListingIo& io, RunStats& stats) {
   for (;;) {
     const NextLine line = next_line(io.input, stats);
     if (line.result != PassResult::kGoOn) return line;
     stats.bytes_read += static_cast<std::int64_t>(line.text.size());
-    if (has_date_dashes(line.text)) return line;
+    if (!line.continues && has_date_dashes(line.text)) return line;
     io.output.write(line.text);
     ++stats.lines_written;
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return {r, {}};
@@ -32,7 +33,7 @@ PassResult single_body_pass(ListingIo& io, const RunOptions& options, RunStats& 
   BodyPass pass(options, io.list, io.edges);
   while (line.result == PassResult::kGoOn) {
     if (!options.quiet) io.progress.update_progress(stats.bytes_read);
-    if (const PassResult r = pass.take_line(line.text, io.output, stats); r != PassResult::kGoOn) return r;
+    if (const PassResult r = pass.take_line(line.text, line.continues, io.output, stats); r != PassResult::kGoOn) return r;
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return r;
     line = next_line(io.input, stats);
     if (line.result == PassResult::kGoOn) {

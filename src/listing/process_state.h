@@ -1,6 +1,7 @@
 #ifndef VORK_LISTING_PROCESS_STATE_H_
 #define VORK_LISTING_PROCESS_STATE_H_
 
+#include <cstddef>
 #include <string>
 
 #include "platform/edges.h"
@@ -20,10 +21,18 @@ struct ProcessState {
   bool awaiting_description = false;
   /// The current entry is nuked and dropped with all its lines.
   bool skipping = false;
+  /// Lines are copied as they stand: the body has not reached its first
+  /// entry line yet, or a heading line came after the last one.
+  bool in_heading = true;
   /// Word wrap: the wrap buffer holds text not written yet.
   bool wrap_pending = false;
-  /// Word wrap: the surviving texts of the current entry, joined by blanks.
+  /// Word wrap: the surviving texts of the current entry, joined by blanks,
+  /// that are not re-flowed yet.
   std::string wrap_buffer;
+  /// Word wrap: the colour-free columns the words on the current output line
+  /// take, each with its blank, and whether a word stands there yet.
+  std::size_t wrap_column = 0;
+  bool wrap_word_on_line = false;
   /// The description of the current line as it is cut and cleaned.
   std::string description;
   /// Word wrap: the writer's work copy of the text being re-flowed.

@@ -6,12 +6,17 @@
 
 #include "filters/byte_scan.h"
 #include "filters/color_strippers.h"
-#include "listing/description.h"
 #include "listing/listing_layout.h"
 
 namespace vork {
 
 namespace {
+
+/// The most bytes of an entry's texts the wrap buffer holds before the words
+/// in it are re-flowed. Every word there is whole, since texts are joined by
+/// blanks, so writing them early changes nothing in the output; it keeps
+/// memory flat however long an entry's description runs.
+constexpr std::size_t kWrapHeld = 65536;
 
 /// The first word of `text` (up to the next blank or the end), and in
 /// `skipped` the number of blanks before it; empty when only blanks remain.
@@ -40,11 +45,6 @@ std::string_view first_word(std::string_view text, std::size_t& skipped) {
 }  // namespace
 
 PassResult accumulate_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
-  if (!state.awaiting_description && !state.wrap_pending) {
-    // No entry has begun yet: there is no entry line to wrap onto.
-    write_description_line(text, state, out, stats);
-    return PassResult::kGoOn;
-  }
   try {
     if (state.awaiting_description) {
       if (!state.memory.grants(Allocation::kWrapBuffer)) return PassResult::kNoBufferMemory;
@@ -58,7 +58,10 @@ PassResult accumulate_description(std::string_view text, ProcessState& state, Ou
   }
   state.wrap_pending = true;
   state.awaiting_description = false;
-  return PassResult::kGoOn;
+  if (state.wrap_buffer.size() < kWrapHeld) return PassResult::kGoOn;
+  const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
+  state.wrap_buffer.clear();
+  return result;
 }
 
 PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& stats) {
@@ -69,6 +72,8 @@ PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& s
   ++stats.lines_written;
   state.wrap_pending = false;
   state.wrap_buffer.clear();
+  state.wrap_column = 0;
+  state.wrap_word_on_line = false;
   return PassResult::kGoOn;
 }
 
@@ -89,9 +94,12 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
   // write, so a line costs a write or two instead of one a word.
   std::size_t span_begin = 0;
   std::size_t span_end = 0;
-  const auto flush_span = [&] { out.write(work.substr(span_begin, span_end - span_begin)); };
-  std::size_t column = 0;
-  bool word_on_line = false;
+  bool in_span = false;
+  const auto flush_span = [&] {
+    if (in_span) out.write(work.substr(span_begin, span_end - span_begin));
+  };
+  std::size_t column = state.wrap_column;
+  bool word_on_line = state.wrap_word_on_line;
   std::size_t pos = 0;
   for (;;) {
     std::size_t skipped = 0;
@@ -112,16 +120,16 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
       next_code = find_color_lead_in(work, word_end);
     }
     if (column + width <= kWrapWidth) {
-      if (!word_on_line) {
-        span_begin = word_begin;
-      } else if (word_begin != span_end + 1) {
+      if (!in_span || word_begin != span_end + 1) {
+        // A new span: after a blank of its own when a word stands before it
+        // on the line, written by this call or the one before.
         flush_span();
-        out.write(" ");
+        if (word_on_line) out.write(" ");
         span_begin = word_begin;
       }
       column += advance;
     } else {
-      if (word_on_line) flush_span();
+      flush_span();
       out.write("\r\n");
       ++stats.lines_written;
       out.write(kContinuationPrefix);
@@ -129,9 +137,12 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
       column = advance;
     }
     span_end = word_end;
+    in_span = true;
     word_on_line = true;
   }
-  if (word_on_line) flush_span();
+  flush_span();
+  state.wrap_column = column;
+  state.wrap_word_on_line = word_on_line;
   return PassResult::kGoOn;
 }
 

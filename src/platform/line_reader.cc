@@ -75,14 +75,19 @@ LineReader::Line LineReader::read_line() {
       // A line is whole once its line feed is in, or once it fills a piece.
       const std::size_t length = first_line_length(std::string_view(start, available));
       if (start[length - 1] == '\n' || length == kMaxLine) {
+        // A piece without its line feed is open: the next line continues it.
         begin_ += length;
-        return {Result::kLine, std::string_view(start, length)};
+        const bool continues = in_long_line_;
+        in_long_line_ = start[length - 1] != '\n';
+        return {Result::kLine, std::string_view(start, length), continues};
       }
     }
     if (at_end_) {
       begin_ = end_;
       if (available == 0 || (available == 1 && start[0] == '\x1a')) return {Result::kEnd, {}};
-      return {Result::kLine, std::string_view(start, available)};
+      const bool continues = in_long_line_;
+      in_long_line_ = false;
+      return {Result::kLine, std::string_view(start, available), continues};
     }
     const Result r = refill();
     if (r == Result::kError || r == Result::kInterrupted) return {r, {}};

@@ -16,7 +16,8 @@ namespace vork {
 class LineReader {
  public:
   /// The longest line handed out whole, its line feed counted. A longer line
-  /// arrives in pieces of this size, each handled as a line of its own.
+  /// arrives in pieces of this size, the last one holding its line feed;
+  /// every piece after the first is marked as continuing the line.
   static constexpr std::size_t kMaxLine = 65536;
 
   /// What one read produced.
@@ -26,11 +27,19 @@ class LineReader {
   struct Line {
     Result result;
     std::string_view text;
+    /// The text is a later piece of a line longer than kMaxLine: it goes on
+    /// the line the piece before began, and starts no line of its own.
+    bool continues = false;
   };
 
   /// The length of the first line of `bytes`, which hold whole lines as a
   /// reader handed them out: up to its line feed, at most kMaxLine.
   static std::size_t first_line_length(std::string_view bytes);
+
+  /// True when `line`, as a reader handed it out, is a piece of a longer
+  /// line that the next line handed out continues: kMaxLine bytes and no
+  /// line feed at their end.
+  static bool is_open_piece(std::string_view line) { return line.size() == kMaxLine && line.back() != '\n'; }
 
   /// Reads `stream` from `fd` through `edges`; `fd` stays owned by the
   /// caller. Takes its buffer at once: throws std::bad_alloc.
@@ -65,6 +74,7 @@ class LineReader {
   std::size_t end_ = 0;    // one past the last byte read
   bool at_end_ = false;
   int error_ = 0;
+  bool in_long_line_ = false;  // the last line handed out was an open piece
 };
 
 }  // namespace vork

@@ -1,0 +1,139 @@
+// Real BBS listings (tests/data/real) through the real binary: whatever the
+// layout of a listing, cleaning it without switches, or with the colour-code
+// switches only, loses no word, doubles none and adds none. The only bytes
+// allowed to come and go are the continuation bar and the placeholder of an
+// entry that has no description.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../fuzz/reference_filters.h"
+#include "binary_test_support.h"
+
+namespace vork::test {
+namespace {
+
+/// The switches of one run, and whether they strip all four colour-code families.
+struct Switches {
+  std::vector<std::string> args;
+  bool colours;
+};
+
+/// `line` as the word count sees it. With `colours` its colour codes are
+/// removed, as the switches remove them from descriptions: on both sides, so
+/// that codes a run keeps in a header or heading line count the same in the
+/// input and the output. The continuation bar, a bar in column 32 after 31
+/// blanks, counts as a blank: the cleaned listing writes one before every
+/// continuation text, and the bar of the input's continuation lines is not
+/// text.
+std::string as_counted(std::string_view line, bool colours) {
+  std::string text(line);
+  if (text.size() >= 32 && text.compare(0, 31, std::string(31, ' ')) == 0 && text[31] == '|') text[31] = ' ';
+  if (colours) text = fuzz::ref_strip_ansi(fuzz::ref_strip_pipe(fuzz::ref_strip_wildcat(fuzz::ref_strip_pcboard(text))));
+  return text;
+}
+
+/// The words of `text`: its maximal runs of bytes other than the blank, CR and LF.
+std::vector<std::string> words_of(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text) {
+    if (c == ' ' || c == '\r' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+/// The words of a listing, line by line. In the output the placeholder of
+/// an entry without description is left out where it stands: right after an
+/// entry prefix of 32 or 33 columns, or at the start of a line (after an entry
+/// line too short for a prefix).
+std::vector<std::string> listing_words(std::string_view listing, bool colours, bool output) {
+  constexpr std::string_view kPlaceholder = "No description used.\r\n";
+  std::vector<std::string> words;
+  while (!listing.empty()) {
+    const std::size_t lf = listing.find('\n');
+    std::string_view line = listing.substr(0, lf == std::string_view::npos ? listing.size() : lf + 1);
+    listing.remove_prefix(line.size());
+    if (output && line.ends_with(kPlaceholder)) {
+      const std::size_t before = line.size() - kPlaceholder.size();
+      if (before == 0 || before == 32 || before == 33) line.remove_suffix(kPlaceholder.size());
+    }
+    for (std::string& word : words_of(as_counted(line, colours))) words.push_back(std::move(word));
+  }
+  return words;
+}
+
+/// Where two word lists first differ, with some words around it, or "" when they are equal.
+std::string first_difference(const std::vector<std::string>& in, const std::vector<std::string>& out) {
+  std::size_t i = 0;
+  while (i < in.size() && i < out.size() && in[i] == out[i]) ++i;
+  if (i == in.size() && i == out.size()) return "";
+  const auto around = [i](const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t k = i >= 3 ? i - 3 : 0; k < words.size() && k < i + 4; ++k) {
+      text += (k == i ? "[" : "") + words[k] + (k == i ? "] " : " ");
+    }
+    return text;
+  };
+  return "word " + std::to_string(i) + " of " + std::to_string(in.size()) + " in, " + std::to_string(out.size()) +
+         " out\n  in:  " + around(in) + "\n  out: " + around(out);
+}
+
+TEST(RealListings, EveryWordComesThroughInOrder) {
+  const char* const files[] = {"pcb145.dir", "allfile1.txt", "snakepit.dld", "southexp.lst",
+                               "access.lst", "fuzzylogic.txt", "filelist.txt"};
+  const Switches runs[] = {{{}, false}, {{"-p", "-c", "-i", "-a"}, true}};
+  for (const char* file : files) {
+    const std::string input = read_file(std::string(VORK_SOURCE_DIR) + "/tests/data/real/" + file);
+    ASSERT_FALSE(input.empty()) << file;
+    for (const Switches& run : runs) {
+      SCOPED_TRACE(std::string(file) + " with " + std::to_string(run.args.size()) + " switches");
+      ScratchDir dir;
+      write_file(dir.path("in.lst"), input);
+      std::vector<std::string> args = {"in.lst", "out.lst", "-q"};
+      args.insert(args.end(), run.args.begin(), run.args.end());
+      const RunResult result = run_vork(args, dir.dir());
+      ASSERT_EQ(result.status, 0) << result.output;
+      const std::string output = read_file(dir.path("out.lst"));
+      EXPECT_EQ(first_difference(listing_words(input, run.colours, false), listing_words(output, run.colours, true)),
+                "");
+    }
+  }
+}
+
+TEST(RealListings, WordCountSeesLostDoubledAndAddedText) {
+  // The count itself, on lines that differ as the listings did before their
+  // headings were copied: a doubled letter, a lost first letter, an added
+  // placeholder where no entry prefix stands, a bar that is no continuation bar.
+  const std::string bar = std::string(31, ' ') + "| ";
+  struct Row {
+    std::string in, out;
+    bool same;
+  };
+  const Row rows[] = {
+      {"Size Adjustment\r\n", "Size Adjusttment\r\n", false},
+      {bar + "different\r\n", bar + "ifferent\r\n", false},
+      {"Title\r\n\r\n", "Title\r\nNo description used.\r\n", true},  // after a short entry line
+      {"Title\r\n", "Title  No description used.\r\n", false},
+      {std::string(33, ' ') + "text\r\n", bar + "text\r\n", true},
+      {bar + "|text\r\n", bar + "text\r\n", false},
+      {"a \x1b[1mb\r\n", "a b\r\n", false},  // colour codes count without the colour switches
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(first_difference(listing_words(row.in, false, false), listing_words(row.out, false, true)).empty(),
+              row.same)
+        << row.in << row.out;
+  }
+  EXPECT_EQ(first_difference(listing_words("a \x1b[1mb\r\n", true, false), listing_words("a b\r\n", true, true)), "");
+}
+
+}  // namespace
+}  // namespace vork::test
