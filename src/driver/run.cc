@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -7,6 +8,7 @@
 #include "dizlist/diz_list.h"
 #include "driver/abort.h"
 #include "driver/exit_status.h"
+#include "driver/format_option.h"
 #include "driver/options.h"
 #include "driver/report.h"
 #include "listing/process_listing.h"
@@ -134,13 +136,21 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, Console& console, Edges& edges, std::size_t chunk_bytes) {
-  if (args.size() < 3) {
+int run(const std::vector<std::string>& command_line, Console& console, Edges& edges, std::size_t chunk_bytes) {
+  if (command_line.size() < 3) {
     print_usage(console);
     console.flush();
     return kExitUsage;
   }
-  const RunOptions options = parse_options(args);
+  const FormatChoice format = choose_format(command_line);
+  if (!format.known) {
+    std::fprintf(stderr, "vork: unknown output format '%s': use --format=dir, --format=jsonl or --format=csv\n",
+                 format.unknown.c_str());
+    return kExitUsage;
+  }
+  const std::vector<std::string> args = without_format_arguments(command_line);
+  RunOptions options = parse_options(args);
+  options.format = format.format;
   const std::string& input_name = args[1];
   const std::string& output_name = args[2];
 

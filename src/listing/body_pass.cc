@@ -8,19 +8,23 @@
 namespace vork {
 
 BodyPass::BodyPass(const RunOptions& options, const DizList& list, Edges& memory)
-    : options_(options), list_(list), state_(memory) {
+    : options_(options), list_(list), state_(memory, options.format) {
   state_.description.reserve(LineReader::kMaxLine);
   state_.key.reserve(LineReader::kMaxLine);
 }
 
 PassResult BodyPass::complete_entry(OutputBuffer& out, RunStats& stats) {
   if (state_.awaiting_description && !state_.skipping) {
-    out.write(kNoDescription);
+    state_.writer.no_description(out);
     ++stats.lines_written;
   }
   state_.awaiting_description = false;
   state_.skipping = false;
-  return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
+  if (options_.wordwrap) {
+    if (const PassResult r = flush_description(state_, out, stats); r != PassResult::kGoOn) return r;
+  }
+  state_.writer.end_entry(out);
+  return PassResult::kGoOn;
 }
 
 PassResult BodyPass::take_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
@@ -28,7 +32,7 @@ PassResult BodyPass::take_line(std::string_view line, OutputBuffer& out, RunStat
     if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
     state_.skipping = options_.nuked && is_nuked_entry(line);
     if (!state_.skipping) {
-      out.write(entry_prefix(line));
+      state_.writer.begin_entry(line, out);
       ++stats.files_kept;
     }
     state_.awaiting_description = true;
@@ -40,7 +44,11 @@ PassResult BodyPass::take_line(std::string_view line, OutputBuffer& out, RunStat
 }
 
 PassResult BodyPass::finish_input(OutputBuffer& out, RunStats& stats) {
-  return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
+  if (options_.wordwrap) {
+    if (const PassResult r = flush_description(state_, out, stats); r != PassResult::kGoOn) return r;
+  }
+  state_.writer.end_entry(out);
+  return PassResult::kGoOn;
 }
 
 }  // namespace vork

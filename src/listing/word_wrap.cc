@@ -65,7 +65,7 @@ PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& s
   if (!state.wrap_pending) return PassResult::kGoOn;
   const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
   if (result != PassResult::kGoOn) return result;
-  out.write("\r\n");
+  state.writer.end_line(out);
   ++stats.lines_written;
   state.wrap_pending = false;
   state.wrap_buffer.clear();
@@ -89,10 +89,12 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
   // write, so a line costs a write or two instead of one a word.
   std::size_t span_begin = 0;
   std::size_t span_end = 0;
-  const auto flush_span = [&] { out.write(work.substr(span_begin, span_end - span_begin)); };
+  ListingWriter& writer = state.writer;
+  const auto flush_span = [&] { writer.line_text(work.substr(span_begin, span_end - span_begin), out); };
   std::size_t column = 0;
   bool word_on_line = false;
   std::size_t pos = 0;
+  writer.begin_line(true, out);
   for (;;) {
     std::size_t skipped = 0;
     const std::string_view word = first_word(work.substr(pos), skipped);
@@ -116,15 +118,15 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
         span_begin = word_begin;
       } else if (word_begin != span_end + 1) {
         flush_span();
-        out.write(" ");
+        writer.line_text(" ", out);
         span_begin = word_begin;
       }
       column += advance;
     } else {
       if (word_on_line) flush_span();
-      out.write("\r\n");
+      writer.end_line(out);
       ++stats.lines_written;
-      out.write(kContinuationPrefix);
+      writer.begin_line(false, out);
       span_begin = word_begin;
       column = advance;
     }

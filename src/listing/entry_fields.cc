@@ -1,0 +1,62 @@
+#include "listing/entry_fields.h"
+
+#include <chrono>
+
+#include "filters/char_class.h"
+#include "filters/strings.h"
+
+namespace vork {
+
+namespace {
+
+/// The 1-based columns `first` to `last` of `line`, as far as it reaches.
+std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
+  if (line.size() < first) return {};
+  return line.substr(first - 1, last - first + 1);
+}
+
+/// The value of a two-column number whose first column may be a blank, as
+/// in " 5"; -1 when the two are not such a number.
+int two_digits(char tens, char ones) {
+  const auto t = static_cast<unsigned char>(tens);
+  const auto o = static_cast<unsigned char>(ones);
+  if (!is_digit(o) || !(tens == ' ' || is_digit(t))) return -1;
+  return (tens == ' ' ? 0 : (t - '0') * 10) + (o - '0');
+}
+
+/// Fills `fields.iso_date` from a date MM-DD-YY that is a day of the
+/// calendar.
+void set_iso_date(std::string_view date, EntryFields& fields) {
+  if (date.size() != 8 || date[2] != '-' || date[5] != '-') return;
+  const int month = two_digits(date[0], date[1]);
+  const int day = two_digits(date[3], date[4]);
+  const int yy = is_digit(static_cast<unsigned char>(date[6])) ? two_digits(date[6], date[7]) : -1;
+  if (month < 0 || day < 0 || yy < 0) return;
+  const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
+  const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                        std::chrono::day(static_cast<unsigned>(day))};
+  if (!ymd.ok()) return;
+  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  fields.iso_date = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), '-',
+                     digit(month / 10),  digit(month),      '-',              digit(day / 10), digit(day)};
+  fields.has_iso_date = true;
+}
+
+}  // namespace
+
+EntryFields entry_fields(std::string_view line) {
+  const std::string_view text = without_line_end(line);
+  EntryFields fields;
+  fields.name = trimmed_view(columns(text, 1, 12));
+  fields.size = trimmed_view(columns(text, 13, 21));
+  fields.date = columns(text, 24, 31);
+  if (!fields.size.empty() && fields.size.find_first_not_of("0123456789") == std::string_view::npos) {
+    const std::size_t nonzero = fields.size.find_first_not_of('0');
+    fields.size_number = nonzero == std::string_view::npos ? fields.size.substr(fields.size.size() - 1)
+                                                            : fields.size.substr(nonzero);
+  }
+  set_iso_date(fields.date, fields);
+  return fields;
+}
+
+}  // namespace vork
