@@ -1,5 +1,6 @@
 #include "listing/entry_fields.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "filters/char_class.h"
@@ -50,10 +51,12 @@ EntryFields entry_fields(std::string_view line) {
   fields.name = trimmed_view(columns(text, 1, 12));
   fields.size = trimmed_view(columns(text, 13, 21));
   fields.date = columns(text, 24, 31);
-  if (!fields.size.empty() && fields.size.find_first_not_of("0123456789") == std::string_view::npos) {
-    const std::size_t nonzero = fields.size.find_first_not_of('0');
-    fields.size_number = nonzero == std::string_view::npos ? fields.size.substr(fields.size.size() - 1)
-                                                            : fields.size.substr(nonzero);
+  const auto digit = [](char c) { return is_digit(static_cast<unsigned char>(c)); };
+  if (!fields.size.empty() && std::all_of(fields.size.begin(), fields.size.end(), digit)) {
+    // Leading zeros dropped, the last digit kept: "00" is the number 0.
+    std::size_t first = 0;
+    while (first + 1 < fields.size.size() && fields.size[first] == '0') ++first;
+    fields.size_number = fields.size.substr(first);
   }
   set_iso_date(fields.date, fields);
   return fields;
