@@ -121,16 +121,23 @@ def check_entry(record, listing):
             expect(where + ", description at the end", [], description)
             return
         first = without_end(listing.next("the text of " + where))
+        firsts = [first]
     else:
         rest = line[PREFIX:]
         if rest == b"" and listing.at == len(listing.lines):
             expect(where + ", description of the last entry", [], description)
             return
-        first = without_end(rest)
+        # The text follows the 33 columns of the prefix; a listing whose
+        # prefix ends before a column 33 that is no blank has it there.
+        firsts = [without_end(rest)]
+        if line[PREFIX - 1:PREFIX] != b" ":
+            firsts.append(without_end(line[PREFIX - 1:]))
     if not description:
-        expect(where + ", placeholder", first, NO_DESCRIPTION)
+        if NO_DESCRIPTION not in firsts:
+            expect(where + ", placeholder", firsts[0], NO_DESCRIPTION)
         return
-    expect(where + ", description line 1", text(first), description[0])
+    if description[0] not in [text(f) for f in firsts]:
+        expect(where + ", description line 1", text(firsts[0]), description[0])
     for n, wanted in enumerate(description[1:], 2):
         line = listing.next(f"line {n} of {where}")
         if not line.startswith(CONTINUATION):

@@ -1,5 +1,7 @@
 #include "listing/csv_writer.h"
 
+#include <cstring>
+
 #include "listing/entry_fields.h"
 #include "listing/record_text.h"
 
@@ -7,16 +9,15 @@ namespace vork {
 
 namespace {
 
-/// Writes one field and the comma after it, in quotes only when it needs them.
-void write_field(std::string_view text, OutputBuffer& out) {
-  if (csv_needs_quotes(text)) {
-    out.write("\"");
-    write_csv_text(text, out);
-    out.write("\",");
-  } else {
-    write_csv_text(text, out);
-    out.write(",");
-  }
+/// Puts one field and the comma after it at `to`, in quotes only when it
+/// needs them; returns the end.
+char* put_field(std::string_view text, char* to) {
+  const bool quoted = csv_needs_quotes(text);
+  if (quoted) *to++ = '"';
+  to = csv_text(text, to);
+  if (quoted) *to++ = '"';
+  *to++ = ',';
+  return to;
 }
 
 }  // namespace
@@ -30,15 +31,29 @@ void CsvWriter::heading_line(std::string_view, OutputBuffer& out) { end_entry(ou
 void CsvWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   end_entry(out);
   const EntryFields fields = entry_fields(line);
-  write_field(fields.name, out);
-  write_field(fields.size_number.empty() ? fields.size : fields.size_number, out);
-  write_field(fields.date, out);
-  out.write(fields.iso_text());
+  // The row up to its description, put together here and written at once:
+  // its fields are at most 12, 9, 8 and 10 bytes.
+  char head[32 + text_room(12) + text_room(9) + text_room(8) + 10];
+  char* p = put_field(fields.name, head);
+  p = put_field(fields.size_number.empty() ? fields.size : fields.size_number, p);
+  p = put_field(fields.date, p);
+  const std::string_view iso = fields.iso_text();
+  std::memcpy(p, iso.data(), iso.size());
+  p += iso.size();
   // The description is always quoted, so that its lines can be written as
   // they come.
-  out.write(",\"");
+  *p++ = ',';
+  *p++ = '"';
+  out.write(std::string_view(head, static_cast<std::size_t>(p - head)));
   row_open_ = true;
   lines_ = 0;
+}
+
+void CsvWriter::description_line(std::string_view text, bool, OutputBuffer& out) {
+  if (!row_open_) return;  // outside any entry: no row
+  if (lines_ > 0) out.write("\n");
+  write_csv_text(text, out);
+  ++lines_;
 }
 
 void CsvWriter::begin_line(bool, OutputBuffer& out) {

@@ -18,6 +18,7 @@ class CsvWriter final : public RecordWriter {
   void header_line(std::string_view line, OutputBuffer& out) override;
   void heading_line(std::string_view line, OutputBuffer& out) override;
   void begin_entry(std::string_view line, OutputBuffer& out) override;
+  void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) override;
   void begin_line(bool on_entry_line, OutputBuffer& out) override;
   void line_text(std::string_view text, OutputBuffer& out) override;
   void end_line(OutputBuffer& out) override;

@@ -37,9 +37,10 @@ void set_iso_date(std::string_view date, EntryFields& fields) {
   const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                         std::chrono::day(static_cast<unsigned>(day))};
   if (!ymd.ok()) return;
-  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
-  fields.iso_date = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), '-',
-                     digit(month / 10),  digit(month),      '-',              digit(day / 10), digit(day)};
+  // The digits as they stand, a blank tens column read as 0.
+  const auto tens = [](char c) { return c == ' ' ? '0' : c; };
+  fields.iso_date = {yy >= 80 ? '1' : '2', yy >= 80 ? '9' : '0', date[6], date[7], '-', tens(date[0]), date[1],
+                     '-',                  tens(date[3]),         date[4]};
   fields.has_iso_date = true;
 }
 

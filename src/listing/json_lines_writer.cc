@@ -1,5 +1,7 @@
 #include "listing/json_lines_writer.h"
 
+#include <cstring>
+
 #include "filters/strings.h"
 #include "listing/entry_fields.h"
 #include "listing/listing_layout.h"
@@ -24,30 +26,52 @@ void JsonLinesWriter::heading_line(std::string_view line, OutputBuffer& out) {
   text_object("heading", line, out);
 }
 
+namespace {
+
+/// Puts `literal` at `to`; returns its end.
+char* put(std::string_view literal, char* to) {
+  std::memcpy(to, literal.data(), literal.size());
+  return to + literal.size();
+}
+
+}  // namespace
+
 void JsonLinesWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   end_entry(out);
   const EntryFields fields = entry_fields(line);
-  out.write("{\"kind\":\"entry\",\"name\":\"");
-  write_json_text(fields.name, out);
+  // The object up to its description, put together here and written at
+  // once: its fields are at most 12, 9 and 8 bytes of the line.
+  char head[256 + text_room(12) + text_room(9) + text_room(8)];
+  char* p = put("{\"kind\":\"entry\",\"name\":\"", head);
+  p = json_text(fields.name, p);
   if (!fields.size_number.empty()) {
-    out.write("\",\"size\":");
-    out.write(fields.size_number);
+    p = put("\",\"size\":", p);
+    p = put(fields.size_number, p);
   } else {
-    out.write("\",\"size\":\"");
-    write_json_text(fields.size, out);
-    out.write("\"");
+    p = put("\",\"size\":\"", p);
+    p = json_text(fields.size, p);
+    p = put("\"", p);
   }
-  out.write(",\"date\":\"");
-  write_json_text(fields.date, out);
+  p = put(",\"date\":\"", p);
+  p = json_text(fields.date, p);
   if (fields.has_iso_date) {
-    out.write("\",\"iso_date\":\"");
-    out.write(fields.iso_text());
-    out.write("\",\"description\":[");
+    p = put("\",\"iso_date\":\"", p);
+    p = put(fields.iso_text(), p);
+    p = put("\",\"description\":[", p);
   } else {
-    out.write("\",\"iso_date\":null,\"description\":[");
+    p = put("\",\"iso_date\":null,\"description\":[", p);
   }
+  out.write(std::string_view(head, static_cast<std::size_t>(p - head)));
   open_ = Open::kEntry;
   lines_ = 0;
+}
+
+void JsonLinesWriter::description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) {
+  if (open_ != Open::kEntry) return RecordWriter::description_line(text, on_entry_line, out);
+  out.write(lines_ == 0 ? "\"" : ",\"");
+  write_json_text(text, out);
+  out.write("\"");
+  ++lines_;
 }
 
 void JsonLinesWriter::begin_line(bool on_entry_line, OutputBuffer& out) {

@@ -108,6 +108,9 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
       {std::string(15, 'a') + "\"" + std::string(16, 'b') + "\xB0", "\"" + std::string(15, 'a') + "\\\"" +
                                                                           std::string(16, 'b') + "░\"",
        "\"" + std::string(15, 'a') + "\"\"" + std::string(16, 'b') + "░\""},
+      // Twenty bytes: the second quote stands where the last look at the
+      // final sixteen bytes overlaps what was written already.
+      {"aaa\"aaaaaa\"aaaaaaaa\xB0", R"("aaa\"aaaaaa\"aaaaaaaa░")", R"("aaa""aaaaaa""aaaaaaaa░")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -34,7 +34,7 @@ class RecordWriter {
   /// Ends the description line begun last.
   virtual void end_line(OutputBuffer& out) = 0;
   /// One whole description line: begun, its text, ended.
-  void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out);
+  virtual void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out);
   /// The entry begun last, if one is still open, is complete.
   virtual void end_entry(OutputBuffer& out) = 0;
 };
