@@ -37,9 +37,10 @@ void CsvWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   char* p = put_field(fields.name, head);
   p = put_field(fields.size_number.empty() ? fields.size : fields.size_number, p);
   p = put_field(fields.date, p);
-  const std::string_view iso = fields.iso_text();
-  std::memcpy(p, iso.data(), iso.size());
-  p += iso.size();
+  if (fields.has_iso_date) {
+    std::memcpy(p, fields.iso_date.data(), fields.iso_date.size());
+    p += fields.iso_date.size();
+  }
   // The description is always quoted, so that its lines can be written as
   // they come.
   *p++ = ',';
