@@ -9,6 +9,16 @@
 
 namespace vork {
 
+namespace {
+
+/// Puts `literal` at `to`; returns its end.
+char* put(std::string_view literal, char* to) {
+  std::memcpy(to, literal.data(), literal.size());
+  return to + literal.size();
+}
+
+}  // namespace
+
 void JsonLinesWriter::begin_output(OutputBuffer&) {}
 
 void JsonLinesWriter::text_object(std::string_view kind, std::string_view line, OutputBuffer& out) {
@@ -25,16 +35,6 @@ void JsonLinesWriter::heading_line(std::string_view line, OutputBuffer& out) {
   end_entry(out);
   text_object("heading", line, out);
 }
-
-namespace {
-
-/// Puts `literal` at `to`; returns its end.
-char* put(std::string_view literal, char* to) {
-  std::memcpy(to, literal.data(), literal.size());
-  return to + literal.size();
-}
-
-}  // namespace
 
 void JsonLinesWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   end_entry(out);
