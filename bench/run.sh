@@ -89,6 +89,9 @@ big_cmds=(
   grep      "grep -F -i -v -f list10k.txt big.lst > out_grep.lst"
   vork_w    "$vork big.lst out_w.lst $switches -w"
   fmt       "fmt -w 45 big.lst > out_fmt.lst"
+  jsonl     "$vork big.lst out_jsonl.jsonl $switches --format=jsonl"
+  jsonl_t1  "$one big.lst out_jsonl_t1.jsonl $switches --format=jsonl"
+  csv       "$vork big.lst out_csv.csv $switches --format=csv"
 )
 # The lookup by list size, on one thread so that its own cost shows. The
 # ratio goes before -q when no list follows: a last argument that is not one
@@ -103,7 +106,7 @@ tiny_cmds=(
   tiny      "$vork tiny.lst out_tiny.lst $switches"
   tiny_list "$vork tiny.lst out_tiny_list.lst $switches -5 list100k.txt"
 )
-names="cat vork vork_t2 vork_t1 sed vork_list grep vork_w fmt lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
+names="cat vork vork_t2 vork_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
 
 # Runs the commands of the named array once per round under hyperfine and
 # appends "name seconds" lines to times.txt.
@@ -167,13 +170,15 @@ printf "   output lines: vork %d, vork with list10k %d, vork -w %d\n" \
 for other in out_t2.lst out_t1.lst; do
   cmp -s out_vork.lst "$other" || { echo "   $other differs from out_vork.lst: the threads changed the output" >&2; exit 1; }
 done
-echo "   the outputs with 1, 2 and the default threads are identical"
+cmp -s out_jsonl.jsonl out_jsonl_t1.jsonl || { echo "   the JSON Lines with 1 and the default threads differ" >&2; exit 1; }
+echo "   the outputs with 1, 2 and the default threads are identical, and so are the JSON Lines with 1 and the default"
 
 echo
 echo "== ratios ($(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), commit $(git -C "$repo" describe --always --dirty))"
 threads=$(nproc)
 awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v sed="$t_sed" -v vl="$t_vork_list" \
   -v grep="$t_grep" -v vw="$t_vork_w" -v fmt="$t_fmt" -v tiny="$t_tiny" -v tl="$t_tiny_list" \
+  -v js="$t_jsonl" -v js1="$t_jsonl_t1" -v csv="$t_csv" \
   -v l0="$t_lookup_0" -v l1="$t_lookup_10k" -v l2="$t_lookup_100k" -v l3="$t_lookup_1m" \
   -v pm="$rss_mid" -v pb="$rss_big" -v wm="$rss_w_mid" -v wb="$rss_w_big" -v p1="$rss_t1_big" \
   -v rt="$rss_tiny" -v rl="$rss_tiny_list" -v ms="$million_s" -v mk="$million_kib" \
@@ -205,6 +210,9 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v s
     load = tl - tiny; extra = mib(rl - rt)
     printf "10. loading the 100,000-phrase list: %.3f s, extra RSS %.1f MiB; the 1,000,000-phrase list: exit %d, %.2f s, %.1f MiB\n",
       load, extra, mstat, ms, mib(mk)
+    r = js / vork
+    printf "11. --format=jsonl against the listing, default threads: %.3f s / %.3f s = %.2fx (target <= 1.3): %s\n", js, vork, r, verdict(r <= 1.3)
+    printf "    (one thread: %.3f s / %.3f s = %.2fx; --format=csv, default threads: %.3f s = %.2fx)\n", js1, t1, js1 / t1, csv, csv / vork
   }'
 
 # The bar chart: throughput of the big listing, in MB/s.

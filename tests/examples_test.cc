@@ -73,6 +73,14 @@ TEST(ReadmeExamples, EachCommandGivesTheCommittedOutput) {
         "-3", "examples/stripdiz.txt"},
        "sample.wrap.lst",
        "examples/sample.wrap.lst"},
+      {{"examples/sample.lst", "sample.jsonl", "--format=jsonl", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-3",
+        "examples/stripdiz.txt"},
+       "sample.jsonl",
+       "examples/sample.jsonl"},
+      {{"examples/sample.lst", "sample.csv", "--format=csv", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-3",
+        "examples/stripdiz.txt"},
+       "sample.csv",
+       "examples/sample.csv"},
   };
   const std::string guide = readme();
   for (const CommittedExample& ex : examples) {

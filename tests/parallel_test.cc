@@ -164,6 +164,9 @@ TEST(ParallelPass, SameRunsWithEverySwitch) {
       {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w", "-q"},
       {"-n", "-w", "-u", "-q", "-3", "STOP"},
       {"-a", "-z", "-q", "-0", "STOP"},
+      // The record writers' state is a chunk's own too.
+      {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-q", "--format=jsonl"},
+      {"-n", "-w", "-q", "-3", "STOP", "--format=csv"},
   };
   for (unsigned seed = 1; seed <= 2; ++seed) {
     const std::string input = every_kind_of_line(seed);

@@ -9,6 +9,7 @@
 #include "driver/abort.h"
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
+#include "driver/format_option.h"
 #include "driver/memory_end.h"
 #include "driver/options.h"
 #include "driver/report.h"
@@ -154,8 +155,8 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 
 }  // namespace
 
-int run(const std::vector<std::string>& args, Console& out, Console& err, Edges& edges, std::size_t chunk_bytes) {
-  switch (requested(args)) {
+int run(const std::vector<std::string>& command_line, Console& out, Console& err, Edges& edges, std::size_t chunk_bytes) {
+  switch (requested(command_line)) {
     case Request::kHelp:
       print_usage(out);
       out.flush();
@@ -168,11 +169,19 @@ int run(const std::vector<std::string>& args, Console& out, Console& err, Edges&
       break;
   }
   Consoles early{out, err};
-  if (args.size() < 3) {
+  if (command_line.size() < 3) {
     print_usage(out);
     print_diagnostic(early, "too few arguments: the listing to clean and the output file are both needed");
     return kExitUsage;
   }
+  const FormatChoice format = choose_format(command_line);
+  if (!format.known) {
+    print_diagnostic(early, "unknown output format '" + format.unknown +
+                                "': use --format=dir, --format=jsonl or --format=csv");
+    return kExitUsage;
+  }
+  // The format argument is read apart, so that it is never a switch, a ratio or the list.
+  const std::vector<std::string> args = without_format_arguments(command_line);
   const std::string& input_name = args[1];
   const std::string& output_name = args[2];
   // A forgotten output name must not turn the first switch into a file.
@@ -188,7 +197,8 @@ int run(const std::vector<std::string>& args, Console& out, Console& err, Edges&
   Console& console = consoles.report;
   show_memory_end_on(console.fd());
   for (const StrayArgument& stray : stray_arguments(args)) print_diagnostic(consoles, stray_warning(stray, args));
-  const RunOptions options = parse_options(args);
+  RunOptions options = parse_options(args);
+  options.format = format.format;
 
   // The same file under two names would be truncated before it is read.
   if (input_is_output(input_name, output_name, output_is_stdout)) {

@@ -8,24 +8,28 @@
 namespace vork {
 
 BodyPass::BodyPass(const RunOptions& options, const DizList& list, Edges& memory)
-    : options_(options), list_(list), state_(memory) {
+    : options_(options), list_(list), state_(memory, options.format) {
   state_.description.reserve(LineReader::kMaxLine);
   state_.key.reserve(LineReader::kMaxLine);
 }
 
 PassResult BodyPass::complete_entry(OutputBuffer& out, RunStats& stats) {
   if (state_.awaiting_description && !state_.skipping) {
-    out.write(kNoDescription);
+    state_.writer.no_description(out);
     ++stats.lines_written;
   }
   state_.awaiting_description = false;
   state_.skipping = false;
   state_.in_heading = true;
-  return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
+  if (options_.wordwrap) {
+    if (const PassResult r = flush_description(state_, out, stats); r != PassResult::kGoOn) return r;
+  }
+  state_.writer.end_entry(out);
+  return PassResult::kGoOn;
 }
 
 void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
-  out.write(line);
+  state_.writer.heading_line(line, out);
   ++stats.lines_written;
 }
 
@@ -40,7 +44,7 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
         state_.in_heading = false;
         state_.skipping = options_.nuked && is_nuked_entry(line);
         if (!state_.skipping) {
-          out.write(entry_prefix(line));
+          state_.writer.begin_entry(line, out);
           ++stats.files_kept;
         }
         state_.awaiting_description = true;
@@ -67,7 +71,11 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
 }
 
 PassResult BodyPass::finish_input(OutputBuffer& out, RunStats& stats) {
-  return options_.wordwrap ? flush_description(state_, out, stats) : PassResult::kGoOn;
+  if (options_.wordwrap) {
+    if (const PassResult r = flush_description(state_, out, stats); r != PassResult::kGoOn) return r;
+  }
+  state_.writer.end_entry(out);
+  return PassResult::kGoOn;
 }
 
 }  // namespace vork

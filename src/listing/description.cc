@@ -32,9 +32,7 @@ bool prepare_description(std::string_view cut, ProcessState& state, const RunOpt
 }
 
 void write_description_line(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
-  if (!state.awaiting_description) out.write(kContinuationPrefix);
-  out.write(trimmed_view(text));
-  out.write("\r\n");
+  state.writer.description_line(trimmed_view(text), state.awaiting_description, out);
   ++stats.lines_written;
   state.awaiting_description = false;
 }

@@ -5,6 +5,7 @@
 
 #include "listing/body_pass.h"
 #include "listing/listing_layout.h"
+#include "listing/listing_writer.h"
 #include "listing/parallel_pass.h"
 #include "listing/pass_steps.h"
 #include "listing/pipeline_start.h"
@@ -13,16 +14,18 @@ namespace vork {
 
 namespace {
 
-/// Copies the header: every line before the first one with date dashes; a
-/// later piece of a long line goes with the line it continues and never ends
-/// the header. Returns that line, or why there is none (kEnd: the input ended).
-NextLine copy_header(ListingIo& io, RunStats& stats) {
+/// Begins the output and copies the header: every line before the first
+/// one with date dashes; a later piece of a long line goes with the line it
+/// continues and never ends the header. Returns that line, or why there is
+/// none (kEnd: the input ended).
+NextLine copy_header(ListingIo& io, ListingWriter& writer, RunStats& stats) {
+  writer.begin_output(io.output);
   for (;;) {
     const NextLine line = next_line(io.input, stats);
     if (line.result != PassResult::kGoOn) return line;
     stats.bytes_read += static_cast<std::int64_t>(line.text.size());
     if (!line.continues && has_date_dashes(line.text)) return line;
-    io.output.write(line.text);
+    writer.header_line(line.text, io.output);
     ++stats.lines_written;
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return {r, {}};
   }
@@ -60,7 +63,8 @@ PassResult body_pass(ListingIo& io, const RunOptions& options, RunStats& stats, 
 }  // namespace
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats) {
-  const NextLine first = copy_header(io, stats);
+  ListingWriter header(options.format);
+  const NextLine first = copy_header(io, header, stats);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
   const PassResult r = body_pass(io, options, stats, first);
   return r == PassResult::kGoOn ? PassResult::kEnd : r;

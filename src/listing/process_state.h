@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "listing/listing_writer.h"
+#include "listing/run_options.h"
 #include "platform/edges.h"
 
 namespace vork {
@@ -11,11 +13,14 @@ namespace vork {
 /// The listing processor's state for one run, with the buffers it reuses for
 /// every line so that no line costs an allocation.
 struct ProcessState {
-  /// A state whose word-wrap buffers are granted by `hook`.
-  explicit ProcessState(Edges& hook) : memory(hook) {}
+  /// A state whose word-wrap buffers are granted by `hook`, writing `format`.
+  explicit ProcessState(Edges& hook, OutputFormat format = OutputFormat::kDir)
+      : memory(hook), writer(format) {}
 
   /// The allocation hook asked before a word-wrap buffer is filled.
   Edges& memory;
+  /// Lays out everything the pass keeps; holds the state of the record open.
+  ListingWriter writer;
   /// An entry has begun and no description text of it has been written or
   /// stored yet: the next surviving text goes on the entry's own line.
   bool awaiting_description = false;
@@ -33,6 +38,8 @@ struct ProcessState {
   /// take, each with its blank, and whether a word stands there yet.
   std::size_t wrap_column = 0;
   bool wrap_word_on_line = false;
+  /// Word wrap: the writer was told that the entry's wrapped text begins.
+  bool wrap_line_open = false;
   /// The description of the current line as it is cut and cleaned.
   std::string description;
   /// Word wrap: the writer's work copy of the text being re-flowed.

@@ -5,6 +5,13 @@
 
 namespace vork {
 
+/// What the run writes: the cleaned listing, or its records.
+enum class OutputFormat {
+  kDir,    ///< the cleaned listing, in the listing's own layout
+  kJsonl,  ///< JSON Lines: one object per header line, heading line and entry
+  kCsv,    ///< CSV: a header row, then one row per entry
+};
+
 /// The switches of one run: filled by the command-line scan, read-only once
 /// the listing is processed.
 struct RunOptions {
@@ -20,6 +27,7 @@ struct RunOptions {
   bool wordwrap = false;        ///< -w: re-flow descriptions to 45 columns
   bool quiet = false;           ///< -q: no percentage display
   int ratio = -1;               ///< -1: no ratio switch; 0: disabled; 1 to 9
+  OutputFormat format = OutputFormat::kDir;  ///< --format=
 };
 
 /// The counters of one run. Sizes and counts are 64-bit so listings over

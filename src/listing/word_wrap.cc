@@ -68,12 +68,13 @@ PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& s
   if (!state.wrap_pending) return PassResult::kGoOn;
   const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
   if (result != PassResult::kGoOn) return result;
-  out.write("\r\n");
+  state.writer.end_line(out);
   ++stats.lines_written;
   state.wrap_pending = false;
   state.wrap_buffer.clear();
   state.wrap_column = 0;
   state.wrap_word_on_line = false;
+  state.wrap_line_open = false;
   return PassResult::kGoOn;
 }
 
@@ -95,12 +96,17 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
   std::size_t span_begin = 0;
   std::size_t span_end = 0;
   bool in_span = false;
+  ListingWriter& writer = state.writer;
   const auto flush_span = [&] {
-    if (in_span) out.write(work.substr(span_begin, span_end - span_begin));
+    if (in_span) writer.line_text(work.substr(span_begin, span_end - span_begin), out);
   };
   std::size_t column = state.wrap_column;
   bool word_on_line = state.wrap_word_on_line;
   std::size_t pos = 0;
+  // The entry's first line goes on its entry line; a call that carries on
+  // where the one before stopped carries on that call's line.
+  if (!state.wrap_line_open) writer.begin_line(true, out);
+  state.wrap_line_open = true;
   for (;;) {
     std::size_t skipped = 0;
     const std::string_view word = first_word(work.substr(pos), skipped);
@@ -124,15 +130,15 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
         // A new span: after a blank of its own when a word stands before it
         // on the line, written by this call or the one before.
         flush_span();
-        if (word_on_line) out.write(" ");
+        if (word_on_line) writer.line_text(" ", out);
         span_begin = word_begin;
       }
       column += advance;
     } else {
       flush_span();
-      out.write("\r\n");
+      writer.end_line(out);
       ++stats.lines_written;
-      out.write(kContinuationPrefix);
+      writer.begin_line(false, out);
       span_begin = word_begin;
       column = advance;
     }

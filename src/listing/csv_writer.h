@@ -1,0 +1,35 @@
+#ifndef VORK_LISTING_CSV_WRITER_H_
+#define VORK_LISTING_CSV_WRITER_H_
+
+#include <cstddef>
+
+#include "listing/record_writer.h"
+
+namespace vork {
+
+/// The listing's entries as CSV (RFC 4180, UTF-8, rows ended by CR LF): the
+/// header row name,size,date,iso_date,description, then one row per kept
+/// entry, its description lines joined by line feeds in one quoted field.
+/// Header and heading lines have no row. A row is written as the entry's
+/// lines come and ended by end_entry.
+class CsvWriter final : public RecordWriter {
+ public:
+  void begin_output(OutputBuffer& out) override;
+  void header_line(std::string_view line, OutputBuffer& out) override;
+  void heading_line(std::string_view line, OutputBuffer& out) override;
+  void begin_entry(std::string_view line, OutputBuffer& out) override;
+  void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) override;
+  void begin_line(bool on_entry_line, OutputBuffer& out) override;
+  void line_text(std::string_view text, OutputBuffer& out) override;
+  void end_line(OutputBuffer& out) override;
+  void end_entry(OutputBuffer& out) override;
+
+ private:
+  bool row_open_ = false;   ///< an entry's row is written up to its description
+  bool loose_ = false;      ///< the line begun is outside any entry: it has no row
+  std::size_t lines_ = 0;   ///< the lines in the open row's description
+};
+
+}  // namespace vork
+
+#endif  // VORK_LISTING_CSV_WRITER_H_
