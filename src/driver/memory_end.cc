@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "driver/exit_status.h"
+#include "platform/break_key.h"
 
 namespace vork {
 
@@ -18,6 +19,8 @@ std::terminate_handler g_previous = nullptr;
 /// Called by std::terminate. Without an active exception, the usual cause is
 /// a throw whose exception object could not be allocated: memory is gone.
 [[noreturn]] void on_terminate() {
+  // A temporary output the run cannot finish goes with it.
+  remove_unfinished_output();
   if (!std::current_exception()) {
     constexpr std::string_view kMessage = "Low on memory!\n";
     ssize_t ignored = ::write(STDOUT_FILENO, kMessage.data(), kMessage.size());

@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -15,6 +16,8 @@
 #include "platform/clock.h"
 #include "platform/cpus.h"
 #include "platform/file.h"
+#include "platform/job_control.h"
+#include "platform/output_target.h"
 
 namespace vork {
 
@@ -23,6 +26,14 @@ namespace {
 /// Ends an early exit that comes after the cursor was hidden.
 int end_with_cursor(Console& console, int status) {
   console.cursor_show();
+  return status;
+}
+
+/// Ends a run whose output is dealt with: the cursor shown again, then a
+/// SIGTERM, SIGHUP or SIGQUIT caught meanwhile ends the process by it.
+int end_with_cursor_or_signal(Console& console, int status) {
+  console.cursor_show();
+  end_by_caught_signal();
   return status;
 }
 
@@ -76,10 +87,13 @@ int load_list(Console& console, const std::string& name, const RunOptions& optio
 }
 
 /// The pass's failures, each with its abort message and status.
-int abort_for(PassResult result, Console& console, const SavedOutput& saved, const std::string& input,
-              Edges& edges) {
+int abort_run_for(PassResult result, Console& console, const SavedOutput& saved, const std::string& input,
+                  Edges& edges) {
   switch (result) {
     case PassResult::kBreak:
+      if (const int sig = caught_signal(); sig != 0 && sig != SIGINT) {
+        return abort_run(console, saved, kTerminatedMessage, kExitBreak, edges);
+      }
       return abort_run(console, saved, kBreakMessage, kExitBreak, edges);
     case PassResult::kWriteError:
       return abort_run(console, saved, io_failure_message("write", saved.saved_output_name), kExitWriteError,
@@ -95,6 +109,15 @@ int abort_for(PassResult result, Console& console, const SavedOutput& saved, con
       break;
   }
   return kExitOk;
+}
+
+/// Aborts the run for `result`; a SIGTERM, SIGHUP or SIGQUIT that stopped it
+/// then ends the process by that signal.
+int abort_for(PassResult result, Console& console, const SavedOutput& saved, const std::string& input,
+              Edges& edges) {
+  const int status = abort_run_for(result, console, saved, input, edges);
+  end_by_caught_signal();
+  return status;
 }
 
 /// Listings smaller than this are cleaned on one thread: below it, starting
@@ -144,8 +167,13 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges, st
   const std::string& input_name = args[1];
   const std::string& output_name = args[2];
 
-  // The same file under two names would be truncated before it is read.
-  if (upper_case_copy(input_name) == upper_case_copy(output_name) || same_existing_file(input_name, output_name)) {
+  // The same file under two names would be truncated before it is read;
+  // the list, replaced by the listing before it is loaded.
+  const std::optional<std::size_t> diz = stripdiz_argument(args);
+  const auto same_file = [&](const std::string& name) {
+    return upper_case_copy(name) == upper_case_copy(output_name) || same_existing_file(name, output_name);
+  };
+  if (same_file(input_name) || (diz && same_file(args[*diz]))) {
     console.write("Parameters are identical.  Unable to continue!\n");
     console.flush();
     return kExitIdenticalNames;
@@ -171,26 +199,31 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges, st
   }
   OutputFile& output = buffers->output;
 
-  FileDescriptor output_fd = create_for_writing(output_name);
-  if (!output_fd.is_open()) return open_failure(console, output_name, kExitOutputCreate);
-  output.open(std::move(output_fd));
+  // From here a signal that ends the run removes the files it made.
+  install_break_handler();
+  install_job_control();
+  OutputTarget target(output_name);
+  if (!target.is_open()) return open_failure(console, output_name, kExitOutputCreate);
 
   stats.start_ticks = clock_ticks();
   console.cursor_hide();
-  install_break_handler(BreakMode::kRestoreAndDie, console.cursor_show_sequence());
   print_banner(console);
   print_settings(console, options, input_name, output_name);
 
   DizList list;
-  if (std::optional<std::size_t> diz = stripdiz_argument(args)) {
+  if (diz) {
     if (int status = load_list(console, args[*diz], options, edges, list); status != kExitOk) return status;
   } else {
     console.write("none\n\n");
   }
   print_status_line(console, options.quiet);
   console.flush();
+  set_status_line(status_label(options.quiet), !options.quiet);
 
-  SavedOutput saved{output_name, &output};
+  // Nothing before the pass can fail any more: a previous output written
+  // directly is emptied only now.
+  output.open(target.begin());
+  SavedOutput saved{output_name, &output, &target};
   set_break_mode(BreakMode::kAbort);
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
@@ -199,14 +232,16 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges, st
   if (chunk_bytes > 0) parallelism.chunk_bytes = chunk_bytes;
   ListingIo io{buffers->reader, output, progress, list, edges, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
+  set_status_line({}, false);
   if (result != PassResult::kEnd) return abort_for(result, console, saved, input_name, edges);
 
   input.close();
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
   if (break_requested()) return abort_for(PassResult::kBreak, console, saved, input_name, edges);
-  if (!closed) return abort_for(PassResult::kWriteError, console, saved, input_name, edges);
-  // The output is complete: a break from here on waits until the report is done.
+  if (!closed || !target.put_in_place()) return abort_for(PassResult::kWriteError, console, saved, input_name, edges);
+  // The output is complete and in place: a signal from here on waits until
+  // the report is done.
   set_break_mode(BreakMode::kHoldOff);
 
   print_completion(console, options.quiet);
@@ -215,13 +250,13 @@ int run(const std::vector<std::string>& args, Console& console, Edges& edges, st
     FileDescriptor measure = open_for_measuring(output_name);
     if (!measure.is_open()) {
       print_open_failure(console, output_name);
-      return end_with_cursor(console, kExitOutputMeasure);
+      return end_with_cursor_or_signal(console, kExitOutputMeasure);
     }
     stats.new_size = file_length(measure.get());
   }
   free_list(list);
   print_statistics(console, stats);
-  return end_with_cursor(console, kExitOk);
+  return end_with_cursor_or_signal(console, kExitOk);
 }
 
 }  // namespace vork

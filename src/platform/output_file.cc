@@ -14,7 +14,6 @@ OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {
 
 void OutputFile::open(FileDescriptor fd) {
   fd_ = std::move(fd);
-  regular_ = fd_.is_open() && is_regular_file(fd_.get());
   used_ = 0;
   failed_ = false;
 }

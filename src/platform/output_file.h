@@ -21,8 +21,7 @@ class OutputFile final : public OutputBuffer {
   /// Takes the buffer and starts writing to `fd` at once.
   explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd)); }
 
-  /// Starts writing to `fd`, which it owns from now on, and notes once
-  /// whether it is a regular file.
+  /// Starts writing to `fd`, which it owns from now on.
   void open(FileDescriptor fd);
 
   /// Writes out what is buffered; false once anything failed.
@@ -33,10 +32,6 @@ class OutputFile final : public OutputBuffer {
 
   /// Closes without writing out the buffer (the file is to be deleted).
   void discard();
-
-  /// True when the file given to open() was a regular file: the one kind of
-  /// output a failed run deletes. Stays so after the file is closed.
-  bool is_regular() const { return regular_; }
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
@@ -49,7 +44,6 @@ class OutputFile final : public OutputBuffer {
 
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
-  bool regular_ = false;
 };
 
 }  // namespace vork
