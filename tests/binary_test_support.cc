@@ -111,6 +111,15 @@ bool ends_within(pid_t pid, double seconds, std::string& where) {
   return false;
 }
 
+int descriptor_of(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == path) return std::stoi(fd.path().filename().string());
+  }
+  return -1;
+}
+
 pid_t child_of(pid_t pid, double seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
@@ -232,6 +241,11 @@ Process::~Process() {
 }
 
 bool Process::read_some(int ms) {
+  if (fd_ < 0) {
+    // Hung up: nothing more to read, only the end to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }
   struct pollfd p = {fd_, POLLIN, 0};
   int r = ::poll(&p, 1, ms);
   if (r <= 0) return true;
@@ -251,6 +265,12 @@ bool Process::wait_for_output(const std::string& text, double seconds) {
     if (!read_some(20)) return output_.find(text) != std::string::npos;
   }
   return true;
+}
+
+void Process::read_for(double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline && read_some(10)) {
+  }
 }
 
 void Process::send(int sig) { ::kill(pid_, sig); }

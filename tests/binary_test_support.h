@@ -85,6 +85,9 @@ bool wait_for_syscall(pid_t pid, int number, int fd, double seconds);
 /// within `seconds`; else false, with `where` telling the system call it sits in.
 bool ends_within(pid_t pid, double seconds, std::string& where);
 
+/// The descriptor process `pid` has open on `path`; -1 if none.
+int descriptor_of(pid_t pid, const std::string& path);
+
 /// The first child process of `pid` once it has one, within `seconds`; -1 if none came.
 pid_t child_of(pid_t pid, double seconds);
 
@@ -119,6 +122,8 @@ class Process {
 
   /// Reads output until `text` has appeared or `seconds` passed; true if seen.
   bool wait_for_output(const std::string& text, double seconds);
+  /// Reads whatever output comes within `seconds`.
+  void read_for(double seconds);
   /// Sends `sig` to the process.
   void send(int sig);
   /// Types `keys` on the pseudo-terminal (or writes them into the pipe).
