@@ -15,6 +15,7 @@ namespace {
 // What the stop and continue handlers read: the console's cursor and status
 // line as the main flow last noted them. Lock-free atomics only, since the
 // handlers may run on any thread at any moment.
+std::atomic<bool> g_stop_handled{false};  ///< SIGTSTP was not ignored at start
 std::atomic<bool> g_hidden{false};
 std::atomic<const char*> g_show{nullptr};
 std::atomic<std::size_t> g_show_length{0};
@@ -59,30 +60,34 @@ void write_out(const char* data, std::size_t size) {
 
 extern "C" void on_stop_signal(int);
 
-/// Makes on_stop_signal the handler of SIGTSTP again. SA_RESETHAND gives the
-/// signal its default action while the handler runs and SA_NODEFER leaves it
-/// unblocked, so that the handler can stop the process by raising it.
-void install_stop_handler() {
+/// Gives SIGTSTP `handler`. SA_NODEFER leaves the signal unblocked while
+/// the handler runs, so that the handler can stop the process by raising it
+/// with its default action.
+void set_stop_handler(void (*handler)(int)) {
   struct sigaction action = {};
-  action.sa_handler = on_stop_signal;
+  action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER | SA_RESTART);
+  action.sa_flags = static_cast<int>(SA_NODEFER | SA_RESTART);
   ::sigaction(SIGTSTP, &action, nullptr);
 }
 
-/// Async-signal-safe: atomics, write(2), raise(3) and sigaction(2).
+/// Async-signal-safe: atomics, write(2), raise(3) and sigaction(2). The
+/// handler is put back by the continue, not here: a stop that the system
+/// discards (a process group without a shell to continue it) leaves the
+/// default action, which discards the next one too.
 extern "C" void on_stop_signal(int) {
   const int saved_errno = errno;
   show_cursor_for_signal();
+  set_stop_handler(SIG_DFL);
   ::raise(SIGTSTP);  // the default action: the process stops here until it is continued
-  install_stop_handler();
   errno = saved_errno;
 }
 
-/// Async-signal-safe: atomics, memcpy(3) and write(2). SA_RESTART keeps the
-/// reads and writes it lands in going.
+/// Async-signal-safe: atomics, sigaction(2), memcpy(3) and write(2).
+/// SA_RESTART keeps the reads and writes it lands in going.
 extern "C" void on_continue_signal(int) {
   const int saved_errno = errno;
+  if (g_stop_handled.load(std::memory_order_relaxed)) set_stop_handler(on_stop_signal);
   if (g_hidden.load(std::memory_order_acquire)) {
     char text[16 + kLongestLabel + 16];
     std::size_t used = 0;
@@ -107,7 +112,10 @@ extern "C" void on_continue_signal(int) {
 
 void install_job_control() {
   struct sigaction current = {};
-  if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) install_stop_handler();
+  if (::sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+    g_stop_handled.store(true, std::memory_order_relaxed);
+    set_stop_handler(on_stop_signal);
+  }
   struct sigaction action = {};
   action.sa_handler = on_continue_signal;
   sigemptyset(&action.sa_mask);
