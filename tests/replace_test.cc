@@ -93,6 +93,19 @@ TEST(Replace, PreviousOutputSurvivesEveryFailedRun) {
   }
 }
 
+TEST(Replace, OutputOfTheLongestNameIsReplacedToo) {
+  // The temporary file's name repeats a shortened output name, so that it
+  // fits where the output's own name just fits.
+  ScratchDir dir;
+  const std::string name = std::string(251, 'n') + ".lst";
+  write_file(dir.path("in.lst"), listing(20));
+  write_file(dir.path(name), kPrevious);
+  const RunResult failed = run_vork_seam({"--fail-wrap-buffer"}, {"in.lst", name, "-w"}, dir.dir());
+  EXPECT_EQ(failed.status, 9) << failed.output;
+  EXPECT_EQ(read_file(dir.path(name)), kPrevious);
+  EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", name}));
+}
+
 TEST(Replace, CompleteRunTakesTheModeOfThePreviousOutput) {
   struct Case {
     int previous_mode;  ///< -1: no previous output

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "platform/break_key.h"
@@ -24,7 +25,7 @@ constexpr int kMostLinks = 40;
 /// The longest part of the output's own name that the temporary file's
 /// name repeats: ".NAME.vork-XXXXXX" then fits in the 255 bytes a file name
 /// may have.
-constexpr std::size_t kLongestRepeatedName = 255 - 12;
+constexpr std::size_t kLongestRepeatedName = 255 - std::string_view("..vork-XXXXXX").size();
 
 /// The file `name` stands for: the name itself, or the target of the
 /// symbolic link it is, link after link. A link to a file that does not
