@@ -68,69 +68,18 @@ std::string upper(std::string text) {
   return text;
 }
 
-/// True once process `pid` sits blocked in system call `number` (0 read,
-/// 1 write) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
-bool wait_for_syscall(pid_t pid, int number, int fd, double seconds) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  // Any of its threads: with several, the file is read by one and written by another.
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-      std::ifstream in(task.path() / "syscall");
-      long nr = -1;
-      std::string first_arg;
-      if (in >> nr >> first_arg && nr == number) {
-        if (fd < 0 || std::stol(first_arg, nullptr, 16) == fd) return true;
-      }
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+/// What a failed run leaves beside its input in.lst: nothing, or, when its
+/// deletion failed (`stays`), the temporary file of out.lst; never out.lst.
+void expect_partial_left(const ScratchDir& dir, bool stays) {
+  const std::vector<std::string> names = names_in(dir.dir());
+  if (!stays) {
+    EXPECT_EQ(names, std::vector<std::string>{"in.lst"});
+    return;
   }
-  return false;
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(is_temporary_of(names[0], "out.lst")) << names[0];
+  EXPECT_EQ(names[1], "in.lst");
 }
-
-/// True once process `pid` has ended (it waits as a zombie for its parent)
-/// within `seconds`; else false, with `where` telling the system call it sits in.
-bool ends_within(pid_t pid, double seconds, std::string& where) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  std::string proc = "/proc/" + std::to_string(pid);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream stat(proc + "/stat");
-    std::string pid_field, name, state;
-    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  std::ifstream syscall(proc + "/syscall");
-  std::getline(syscall, where);
-  return false;
-}
-
-/// A FIFO that the test holds open for reading and writing, so that vork's
-/// opens of it never block and its end comes only when the test closes it.
-class HeldFifo {
- public:
-  explicit HeldFifo(const std::string& path) {
-    if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd_ < 0) throw std::runtime_error("open of the FIFO failed");
-  }
-  ~HeldFifo() { close(); }
-  HeldFifo(const HeldFifo&) = delete;
-  HeldFifo& operator=(const HeldFifo&) = delete;
-
-  /// Puts `bytes` into the FIFO (they must fit in it).
-  void write(const std::string& bytes) {
-    ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  /// Closes the test's end: a reader then meets the end of the data.
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
 
 TEST(BreakKey, AbortsARunningListingUnderATerminal) {
   ScratchDir dir;
@@ -216,9 +165,7 @@ TEST(BreakKey, WhileBlockedOnTheInputDeletesOrReportsTheFailedDeletion) {
 
     EXPECT_EQ(r.status, 11);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + c.outcome)) << r.output;
-    struct stat st;
-    bool regular = ::stat(dir.path("out.lst").c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    EXPECT_EQ(regular, c.file_stays);
+    expect_partial_left(dir, c.file_stays);
   }
 }
 
@@ -262,103 +209,128 @@ TEST(BreakKey, WhileTheOutputIsBeingWrittenAbortsWithTheBreakStatus) {
 }
 
 TEST(BreakKey, WhileTheListLoadsShowsTheCursorAndEndsBySignal) {
-  ScratchDir dir;
-  write_file(dir.path("in.lst"), small_listing(3));
-  HeldFifo list(dir.path("strip.diz"));
-  Process vork(VORK_BINARY, {dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("strip.diz")}, /*pty=*/true);
-  list.write("SHAREWARE VERSION\nUPLOADED BY\n");
-  ASSERT_TRUE(vork.wait_for_output("1:5", 10));
-  // The list is read as far as it goes: vork waits for the rest of it.
-  ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
-  vork.send(SIGINT);
-  RunResult r = vork.finish();
+  // The break key and SIGTERM alike, with and without a previous output:
+  // the temporary output goes, a previous one stays as it was.
+  for (int sig : {SIGINT, SIGTERM}) {
+    for (bool previous : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(sig)) + (previous ? ", previous output" : ", no previous output"));
+      ScratchDir dir;
+      write_file(dir.path("in.lst"), small_listing(3));
+      if (previous) write_file(dir.path("out.lst"), "last night's listing\r\n");
+      HeldFifo list(dir.path("strip.diz"));
+      Process vork(VORK_BINARY, {dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("strip.diz")}, /*pty=*/true);
+      list.write("SHAREWARE VERSION\nUPLOADED BY\n");
+      ASSERT_TRUE(vork.wait_for_output("1:5", 10));
+      // The list is read as far as it goes: vork waits for the rest of it.
+      ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+      vork.send(sig);
+      RunResult r = vork.finish();
 
-  EXPECT_EQ(r.signal, SIGINT);
-  EXPECT_EQ(r.status, -1);
-  EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u);
-  EXPECT_TRUE(r.output.ends_with(kCursorShow)) << r.output;
-  EXPECT_EQ(r.output.find("Status:"), std::string::npos);
-  EXPECT_EQ(r.output.find("Ctrl-break"), std::string::npos);
-  ASSERT_TRUE(file_exists(dir.path("out.lst")));
-  EXPECT_EQ(read_file(dir.path("out.lst")), "");
+      EXPECT_EQ(r.signal, sig);
+      EXPECT_EQ(r.status, -1);
+      EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u);
+      EXPECT_TRUE(r.output.ends_with(kCursorShow)) << r.output;
+      EXPECT_EQ(r.output.find("Status:"), std::string::npos);
+      EXPECT_EQ(r.output.find("Aborting"), std::string::npos);
+      const std::vector<std::string> left = previous ? std::vector<std::string>{"in.lst", "out.lst", "strip.diz"}
+                                                     : std::vector<std::string>{"in.lst", "strip.diz"};
+      EXPECT_EQ(names_in(dir.dir()), left);
+      if (previous) {
+        EXPECT_EQ(read_file(dir.path("out.lst")), "last night's listing\r\n");
+      }
+    }
+  }
 }
 
 TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
   // vork reads its listing from a FIFO and writes its console into a pipe of
   // one page that the test fills up, so that the end-of-run report blocks in
-  // its write: the break then lands while the output is complete and closed.
+  // its write: the signal then lands while the output is complete and in
+  // place. The report is finished either way; the break key then ends the
+  // run with status 0, SIGTERM ends the process by it.
   ScratchDir dir;
   std::string listing = small_listing(30);
   write_file(dir.path("copy.lst"), listing);
   ASSERT_EQ(run_vork({dir.path("copy.lst"), dir.path("ref.lst")}).status, 0);
   std::string reference = read_file(dir.path("ref.lst"));
 
-  HeldFifo input(dir.path("in.lst"));
-  int console[2];
-  ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
-  ASSERT_GT(::fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
-  std::string program = VORK_BINARY;
-  std::string in = dir.path("in.lst");
-  std::string out = dir.path("out.lst");
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::dup2(console[1], STDOUT_FILENO);
-    int null_fd = ::open("/dev/null", O_RDONLY);
-    ::dup2(null_fd, STDIN_FILENO);
-    ::execl(program.c_str(), program.c_str(), in.c_str(), out.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string seen;
-  auto read_console = [&](int ms) {
-    struct pollfd p = {console[0], POLLIN, 0};
-    if (::poll(&p, 1, ms) <= 0) return false;
-    char buf[4096];
-    ssize_t n = ::read(console[0], buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<std::size_t>(n));
-    return true;
-  };
-  input.write(listing);
-  for (int i = 0; i < 500 && seen.find(kStatus) == std::string::npos; ++i) read_console(20);
-  ASSERT_NE(seen.find(kStatus), std::string::npos) << seen;
-  ASSERT_TRUE(wait_for_syscall(pid, 0, -1, 10));
+  for (int sig : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(strsignal(sig));
+    HeldFifo input(dir.path("in.lst"));
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    ASSERT_GT(::fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
+    std::string program = VORK_BINARY;
+    std::string in = dir.path("in.lst");
+    std::string out = dir.path("out.lst");
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::dup2(console[1], STDOUT_FILENO);
+      int null_fd = ::open("/dev/null", O_RDONLY);
+      ::dup2(null_fd, STDIN_FILENO);
+      ::execl(program.c_str(), program.c_str(), in.c_str(), out.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    std::string seen;
+    auto read_console = [&](int ms) {
+      struct pollfd p = {console[0], POLLIN, 0};
+      if (::poll(&p, 1, ms) <= 0) return false;
+      char buf[4096];
+      ssize_t n = ::read(console[0], buf, sizeof buf);
+      if (n <= 0) return false;
+      seen.append(buf, static_cast<std::size_t>(n));
+      return true;
+    };
+    input.write(listing);
+    for (int i = 0; i < 500 && seen.find(kStatus) == std::string::npos; ++i) read_console(20);
+    ASSERT_NE(seen.find(kStatus), std::string::npos) << seen;
+    ASSERT_TRUE(wait_for_syscall(pid, 0, -1, 10));
 
-  // Fill the console pipe, then let the listing end.
-  // Through a description of its own: vork's standard output stays blocking.
-  int filler_fd = ::open(("/proc/self/fd/" + std::to_string(console[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(filler_fd, 0);
-  std::string filler(4096, '#');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = ::write(filler_fd, filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
-  ::close(filler_fd);
-  input.close();
-  if (!wait_for_syscall(pid, 1, 1, 10)) {
-    std::string where;
-    ends_within(pid, 0, where);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    FAIL() << "the report does not block on the full console; vork is in the system call " << where;
-  }
-  EXPECT_EQ(read_file(out), reference) << "the output is complete before the report";
-  ::kill(pid, SIGINT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ::close(console[1]);
-  seen.clear();
-  while (read_console(5000)) {
-  }
-  ::close(console[0]);
-  int wstatus = 0;
-  ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
+    // Fill the console pipe, then let the listing end.
+    // Through a description of its own: vork's standard output stays blocking.
+    int filler_fd =
+        ::open(("/proc/self/fd/" + std::to_string(console[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filler_fd, 0);
+    std::string filler(4096, '#');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = ::write(filler_fd, filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
+    ::close(filler_fd);
+    input.close();
+    if (!wait_for_syscall(pid, 1, 1, 10)) {
+      std::string where;
+      ends_within(pid, 0, where);
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      FAIL() << "the report does not block on the full console; vork is in the system call " << where;
+    }
+    EXPECT_EQ(read_file(out), reference) << "the output is complete before the report";
+    ::kill(pid, sig);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::close(console[1]);
+    seen.clear();
+    while (read_console(5000)) {
+    }
+    ::close(console[0]);
+    int wstatus = 0;
+    ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
 
-  ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
-  EXPECT_EQ(WEXITSTATUS(wstatus), 0);
-  EXPECT_EQ(read_file(out), reference);
-  ASSERT_GE(seen.size(), filled);
-  std::string report = seen.substr(filled);
-  EXPECT_EQ(report.find("Ctrl-break"), std::string::npos) << report;
-  EXPECT_EQ(report.rfind("100.00%\n\n", 0), 0u) << report;
-  EXPECT_NE(report.find("Total # of Files: 30"), std::string::npos) << report;
+    if (sig == SIGINT) {
+      ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+      EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(wstatus)) << "exit status " << WEXITSTATUS(wstatus);
+      EXPECT_EQ(WTERMSIG(wstatus), sig);
+    }
+    EXPECT_EQ(read_file(out), reference);
+    EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"copy.lst", "in.lst", "out.lst", "ref.lst"}));
+    ASSERT_GE(seen.size(), filled);
+    std::string report = seen.substr(filled);
+    EXPECT_EQ(report.find("Aborting"), std::string::npos) << report;
+    EXPECT_EQ(report.rfind("100.00%\n\n", 0), 0u) << report;
+    EXPECT_NE(report.find("Total # of Files: 30"), std::string::npos) << report;
+    ::unlink(in.c_str());
+  }
 }
 
 /// How a test names the full device (1, 7) as vork's output: a character
@@ -466,7 +438,7 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to read \"" + upper(dir.path("in.lst")) +
                                         "\"!  Aborting!  " + c.outcome))
         << r.output;
-    EXPECT_EQ(file_exists(dir.path("out.lst")), c.file_stays);
+    expect_partial_left(dir, c.file_stays);
   }
 }
 

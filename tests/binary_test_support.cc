@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 namespace vork::test {
 
@@ -45,6 +47,89 @@ std::string read_file(const std::string& path) {
 bool file_exists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool is_temporary_of(const std::string& name, const std::string& output) {
+  const std::string prefix = "." + output + ".vork-";
+  return name.size() == prefix.size() + 6 && name.starts_with(prefix);
+}
+
+HeldFifo::HeldFifo(const std::string& path) {
+  if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd_ < 0) throw std::runtime_error("open of the FIFO failed");
+}
+
+void HeldFifo::write(const std::string& bytes) {
+  if (::write(fd_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    throw std::runtime_error("the bytes do not fit in the FIFO");
+  }
+}
+
+void HeldFifo::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool wait_for_syscall(pid_t pid, int number, int fd, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  // Any of its threads: with several, the file is read by one and written by another.
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+      std::ifstream in(task.path() / "syscall");
+      long nr = -1;
+      std::string first_arg;
+      if (in >> nr >> first_arg && nr == number) {
+        if (fd < 0 || std::stol(first_arg, nullptr, 16) == fd) return true;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+bool ends_within(pid_t pid, double seconds, std::string& where) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  std::string proc = "/proc/" + std::to_string(pid);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream stat(proc + "/stat");
+    std::string pid_field, name, state;
+    if (!(stat >> pid_field >> name >> state) || state == "Z") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::ifstream syscall(proc + "/syscall");
+  std::getline(syscall, where);
+  return false;
+}
+
+int descriptor_of(pid_t pid, const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& fd : std::filesystem::directory_iterator(fds, error)) {
+    if (std::filesystem::read_symlink(fd.path(), error) == path) return std::stoi(fd.path().filename().string());
+  }
+  return -1;
+}
+
+pid_t child_of(pid_t pid, double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(children);
+    pid_t child = -1;
+    if (in >> child) return child;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return -1;
 }
 
 namespace {
@@ -167,6 +252,11 @@ Process::~Process() {
 }
 
 bool Process::read_some(int ms) {
+  if (fd_ < 0) {
+    // Hung up: nothing more to read, only the end to wait for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return false;
+  }
   struct pollfd p = {fd_, POLLIN, 0};
   int r = ::poll(&p, 1, ms);
   if (r <= 0) return true;
@@ -188,7 +278,24 @@ bool Process::wait_for_output(const std::string& text, double seconds) {
   return true;
 }
 
+void Process::read_for(double seconds) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < deadline && read_some(10)) {
+  }
+}
+
 void Process::send(int sig) { ::kill(pid_, sig); }
+
+void Process::type(const std::string& keys) {
+  if (::write(fd_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+    throw std::runtime_error("typing on the terminal failed");
+  }
+}
+
+void Process::hang_up() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
 
 RunResult Process::finish() {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -52,6 +52,45 @@ std::string read_file(const std::string& path);
 /// True when `path` exists (of any kind).
 bool file_exists(const std::string& path);
 
+/// The names in folder `dir`, sorted: what a run left there.
+std::vector<std::string> names_in(const std::string& dir);
+
+/// True when `name` is that of a temporary file vork makes for the output
+/// named `output`: ".OUTPUT.vork-" and six more characters.
+bool is_temporary_of(const std::string& name, const std::string& output);
+
+/// A FIFO that the test holds open for reading and writing, so that vork's
+/// opens of it never block and its end comes only when the test closes it.
+class HeldFifo {
+ public:
+  explicit HeldFifo(const std::string& path);
+  ~HeldFifo() { close(); }
+  HeldFifo(const HeldFifo&) = delete;
+  HeldFifo& operator=(const HeldFifo&) = delete;
+
+  /// Puts `bytes` into the FIFO (they must fit in it).
+  void write(const std::string& bytes);
+  /// Closes the test's end: a reader then meets the end of the data.
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+/// True once process `pid` sits blocked in system call `number` (0 read,
+/// 1 write) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
+bool wait_for_syscall(pid_t pid, int number, int fd, double seconds);
+
+/// True once process `pid` has ended (it waits as a zombie for its parent)
+/// within `seconds`; else false, with `where` telling the system call it sits in.
+bool ends_within(pid_t pid, double seconds, std::string& where);
+
+/// The descriptor process `pid` has open on `path`; -1 if none.
+int descriptor_of(pid_t pid, const std::string& path);
+
+/// The first child process of `pid` once it has one, within `seconds`; -1 if none came.
+pid_t child_of(pid_t pid, double seconds);
+
 /// What a finished process left behind.
 struct RunResult {
   int status = -1;        ///< exit status, or -1 when it ended by a signal
@@ -84,8 +123,16 @@ class Process {
 
   /// Reads output until `text` has appeared or `seconds` passed; true if seen.
   bool wait_for_output(const std::string& text, double seconds);
+  /// Reads whatever output comes within `seconds`.
+  void read_for(double seconds);
   /// Sends `sig` to the process.
   void send(int sig);
+  /// Types `keys` on the pseudo-terminal (or writes them into the pipe).
+  void type(const std::string& keys);
+  /// Closes the test's end of the pseudo-terminal: the terminal hangs up.
+  void hang_up();
+  /// Everything read from the process so far.
+  const std::string& output() const { return output_; }
   /// Waits for the end and collects the rest of the output.
   RunResult finish();
   /// The process id, to look at the running process under /proc.

@@ -171,7 +171,27 @@ TEST_F(CliTest, OpenFailuresNameTheFileInUpperCase) {
   EXPECT_EQ(no_parent.output, "Unable to open \"NOWHERE/OUT.LST\"!\n");
 }
 
-TEST_F(CliTest, StripdizFailuresLeaveAnEmptyOutput) {
+TEST_F(CliTest, OutputNamedAsTheListIsRefused) {
+  // Written over, the list would be lost before it is loaded.
+  const std::string list = "courtesy of\r\nuploaded by\r\n";
+  write_file(dir.path("list.txt"), list);
+  ASSERT_EQ(::symlink("list.txt", dir.path("link.txt").c_str()), 0);
+  ASSERT_EQ(::link(dir.path("list.txt").c_str(), dir.path("hard.txt").c_str()), 0);
+  const std::vector<std::string> before = names_in(dir.dir());
+  for (const char* output : {"list.txt", "LIST.TXT", "link.txt", "hard.txt"}) {
+    RunResult r = vork({"in.lst", output, "-3", "list.txt"});
+    EXPECT_EQ(r.status, 2) << output;
+    EXPECT_EQ(r.output, kIdentical);
+    EXPECT_EQ(read_file(dir.path("list.txt")), list);
+    EXPECT_EQ(names_in(dir.dir()), before);
+  }
+  // The list named through the link, the output by its own name: the same.
+  RunResult r = vork({"in.lst", "list.txt", "-3", "link.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(read_file(dir.path("list.txt")), list);
+}
+
+TEST_F(CliTest, StripdizFailuresLeaveThePreviousOutput) {
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -188,14 +208,22 @@ TEST_F(CliTest, StripdizFailuresLeaveAnEmptyOutput) {
        "       STRIPDIZ ratio          : invalid ratio!\n"},
       {{"in.lst", "out.lst", "-p", "-5"}, 6, "STRIPDIZ File           : Unable to open \"-5\"!\n"},
   };
-  for (const Case& c : cases) {
-    write_file(dir.path("out.lst"), "old content");
-    RunResult r = vork(c.args);
-    EXPECT_EQ(r.status, c.status) << c.args.back();
-    ASSERT_GE(r.output.size(), c.tail.size());
-    EXPECT_EQ(r.output.substr(r.output.size() - c.tail.size()), c.tail);
-    EXPECT_TRUE(file_exists(dir.path("out.lst")));
-    EXPECT_EQ(read_file(dir.path("out.lst")), "");
+  // With a previous output it stays byte for byte; without, none is made.
+  for (bool previous : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.args.back() + (previous ? ", previous output" : ", no previous output"));
+      ::unlink(dir.path("out.lst").c_str());
+      if (previous) write_file(dir.path("out.lst"), "old content");
+      const std::vector<std::string> before = names_in(dir.dir());
+      RunResult r = vork(c.args);
+      EXPECT_EQ(r.status, c.status);
+      ASSERT_GE(r.output.size(), c.tail.size());
+      EXPECT_EQ(r.output.substr(r.output.size() - c.tail.size()), c.tail);
+      EXPECT_EQ(names_in(dir.dir()), before);
+      if (previous) {
+        EXPECT_EQ(read_file(dir.path("out.lst")), "old content");
+      }
+    }
   }
 }
 

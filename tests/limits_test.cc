@@ -1,6 +1,7 @@
 // Runs under real resource limits: a file-size limit that makes the output's
 // writes fail, and an address-space limit that leaves no room for the run's
-// buffers. None of them may crash vork or leave a partial output behind.
+// buffers. None of them may crash vork, leave a partial output behind or
+// touch a previous output.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -31,22 +32,20 @@ std::string listing_of(std::size_t bytes) {
   return text;
 }
 
-/// Runs vork with `args` under `prlimit_args`, with SIGXFSZ ignored as a shell
-/// `trap '' XFSZ` leaves it, so a write past the file-size limit fails with
-/// EFBIG instead of killing the process.
+/// Runs vork with `args` under `prlimit_args`, with the signals as a shell
+/// leaves them: a write past the file-size limit raises SIGXFSZ.
 RunResult run_limited(const std::vector<std::string>& prlimit_args, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-c", "trap '' XFSZ; exec \"$@\"", "sh", kPrlimit};
-  all.insert(all.end(), prlimit_args.begin(), prlimit_args.end());
+  std::vector<std::string> all = prlimit_args;
   all.emplace_back(VORK_BINARY);
   all.insert(all.end(), args.begin(), args.end());
-  return run_program("/bin/sh", all);
+  return run_program(kPrlimit, all);
 }
 
 /// Runs vork as run_limited does, with `env` (NAME=value) set and its
 /// standard error into `error_path`.
 RunResult run_limited_with(const std::vector<std::string>& env, const std::string& error_path,
                            const std::vector<std::string>& prlimit_args, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-c", "trap '' XFSZ; e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", error_path,
+  std::vector<std::string> all = {"-c", "e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", error_path,
                                   "/usr/bin/env"};
   all.insert(all.end(), env.begin(), env.end());
   all.emplace_back(kPrlimit);
@@ -64,7 +63,12 @@ std::string without_elapsed(const std::string& console) {
   return console.substr(0, at) + console.substr(end == std::string::npos ? console.size() : end);
 }
 
+/// Last night's listing, which no failed run may touch.
+constexpr const char* kPrevious = "last night's listing\r\n";
+
 TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
+  // The signal of the limit does not end vork: the write fails, and the run
+  // ends as after any failed write.
   if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
   struct Case {
     std::size_t listing_bytes;  ///< the output is a little smaller than this
@@ -77,12 +81,15 @@ TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
     SCOPED_TRACE(std::to_string(c.listing_bytes) + " bytes, limit " + c.limit);
     ScratchDir dir;
     write_file(dir.path("in.lst"), listing_of(c.listing_bytes));
+    write_file(dir.path("out.lst"), kPrevious);
     const RunResult run =
         run_limited({std::string("--fsize=") + c.limit}, {dir.path("in.lst"), dir.path("out.lst"), "-q"});
+    EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.status, 13) << run.output;
     EXPECT_NE(run.output.find("Unable to write \""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(kDeleted), std::string::npos) << run.output;
-    EXPECT_FALSE(file_exists(dir.path("out.lst")));
+    EXPECT_EQ(read_file(dir.path("out.lst")), kPrevious);
+    EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", "out.lst"}));
   }
 }
 
@@ -130,18 +137,18 @@ TEST(Limits, AddressSpaceTooSmallForTheBuffersTouchesNoFile) {
       ++low_memory_runs;
       EXPECT_EQ(run.status, 9) << run.output;
       EXPECT_EQ(run.output, "Low on memory!\n");
-      EXPECT_FALSE(file_exists(dir.path("out.lst")));
+      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     } else if (!run.output.empty()) {
       ++aborted_runs;
       EXPECT_EQ(run.status, 9) << run.output;
       EXPECT_TRUE(run.output.ends_with("Not enough memory to allocate buffer.  Aborting!  " + std::string(kDeleted)))
           << run.output;
-      EXPECT_FALSE(file_exists(dir.path("out.lst")));
+      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     } else {
       // Too small for the program to be loaded at all: it never ran, so it
       // wrote nothing, not even an empty output.
       EXPECT_EQ(run.output, "");
-      EXPECT_FALSE(file_exists(dir.path("out.lst")));
+      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     }
   }
   EXPECT_TRUE(completed);
@@ -168,6 +175,7 @@ TEST(Limits, AVeryLongEntryIsReflowedInBoundedMemory) {
     expected += "\r\n";
   }
   write_file(dir.path("in.lst"), input);
+  write_file(dir.path("out.lst"), kPrevious);
   const RunResult run =
       run_limited({"--as=40000000"}, {dir.path("in.lst"), dir.path("out.lst"), "-w", "-q"});
   EXPECT_EQ(run.status, 0) << run.output;

@@ -9,18 +9,13 @@ int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view mes
   Console& console = consoles.report;
   console.write(message);
   console.flush();
-  bool regular = false;
-  if (OutputFile* out = saved.saved_output_stream) {
-    // Noted when the output was created: the descriptor may be gone by now,
-    // after a close whose last flush failed.
-    regular = out->is_regular();
-    out->discard();
-  }
-  if (!regular) {
+  if (OutputFile* out = saved.saved_output_stream) out->discard();
+  OutputTarget* target = saved.saved_output_target;
+  if (target == nullptr || target->partial_path().empty()) {
     // A device, a FIFO or standard output is not ours to delete: unlinking
     // it by name would remove the node itself, or a file that is not it.
     console.write("\n");
-  } else if (edges.delete_file(saved.saved_output_name)) {
+  } else if (target->delete_partial(edges)) {
     console.write("(partial output file deleted)\n");
   } else {
     console.write("(error deleting partial file)\n");

@@ -6,29 +6,36 @@
 
 #include "driver/diagnostics.h"
 #include "platform/console.h"
-#include "platform/output_file.h"
 #include "platform/edges.h"
+#include "platform/output_file.h"
+#include "platform/output_target.h"
 
 namespace vork {
 
 /// "Ctrl-break detected." on the line after the status line.
 inline constexpr std::string_view kBreakMessage = "\n         Ctrl-break detected.  Aborting!  ";
 
+/// SIGTERM, SIGHUP or SIGQUIT asked the run to end, in place of the break's text.
+inline constexpr std::string_view kTerminatedMessage = "\n         Terminated.  Aborting!  ";
+
 /// The word-wrap buffers could not be allocated.
 inline constexpr std::string_view kNoMemoryMessage = "\n\nNot enough memory to allocate buffer.  Aborting!  ";
 
 /// The output as the abort sequence needs it, saved once when processing
-/// begins. Whether it may be deleted was noted when it was created, so a
+/// begins. What may be deleted was decided when the output was opened, so a
 /// failed close does not change it.
 struct SavedOutput {
   std::string saved_output_name;               ///< the output name exactly as typed
   OutputFile* saved_output_stream = nullptr;   ///< the output being written
+  OutputTarget* saved_output_target = nullptr; ///< the file behind it: the temporary file, or the output itself
 };
 
 /// Ends a run that cannot finish: the message, the partial output closed and
-/// deleted through `edges` (only a regular file is ever deleted), the
-/// outcome, `reason` on standard error, the cursor shown again. Returns
-/// `status` for the process to exit with.
+/// deleted through `edges` (the temporary file, or a regular file written
+/// directly: never a device, a FIFO or standard output), the outcome,
+/// `reason` on standard error, the cursor shown again. A previous output
+/// that was being replaced stays as it was. Returns `status` for the
+/// process to exit with.
 int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
               int status, Edges& edges);
 

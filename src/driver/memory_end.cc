@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "driver/exit_status.h"
+#include "platform/break_key.h"
 
 namespace vork {
 
@@ -22,6 +23,8 @@ std::atomic<int> g_console_fd{STDOUT_FILENO};
 /// Called by std::terminate. Without an active exception, the usual cause is
 /// a throw whose exception object could not be allocated: memory is gone.
 [[noreturn]] void on_terminate() {
+  // A temporary output the run cannot finish goes with it.
+  remove_unfinished_output();
   if (!std::current_exception()) {
     constexpr std::string_view kMessage = "Low on memory!\n";
     constexpr std::string_view kReason = "vork: cannot go on: Cannot allocate memory\n";

@@ -7,7 +7,8 @@ namespace vork {
 /// longer carry: with memory so short that not even the exception of a
 /// failed allocation can be made, "Low on memory!" and status 9 end the run
 /// instead of an abort and a core file. Any other cause of termination
-/// keeps the runtime's own handling.
+/// keeps the runtime's own handling. Either way the output the run has not
+/// finished is removed first.
 void end_runs_out_of_memory_cleanly();
 
 /// Where that handler writes "Low on memory!": the console's descriptor,

@@ -88,15 +88,14 @@ void print_open_failure(Console& console, std::string_view name) {
   console.write("\"!\n");
 }
 
+std::string_view status_label(bool quiet) {
+  return quiet ? "                         Status: Working..." : "                              Status: ";
+}
+
 void print_status_line(Console& console, bool quiet) {
-  if (quiet) {
-    console.write("                         Status: Working...");
-  } else if (console.is_terminal()) {
-    console.write("                              Status: 00.00%");
-  } else {
-    // Off a terminal nothing is redrawn: the line is completed at the end.
-    console.write("                              Status: ");
-  }
+  console.write(status_label(quiet));
+  // Off a terminal nothing is redrawn: the line is completed at the end.
+  if (!quiet && console.is_terminal()) console.write("00.00%");
 }
 
 void print_completion(Console& console, bool quiet) {

@@ -30,6 +30,10 @@ void print_list_progress(Console& console);
 /// so that the user sees it, and the second progress line again.
 void print_list_warning(Console& console);
 
+/// The status line up to where the percentage starts (column 39), or with
+/// "Working..." in quiet mode: text in static storage.
+std::string_view status_label(bool quiet);
+
 /// The status line, without a line end: the percentage starts at column 39.
 void print_status_line(Console& console, bool quiet);
 

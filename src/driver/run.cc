@@ -1,6 +1,8 @@
 #include "driver/run.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -21,6 +23,8 @@
 #include "platform/clock.h"
 #include "platform/cpus.h"
 #include "platform/file.h"
+#include "platform/job_control.h"
+#include "platform/output_target.h"
 
 namespace vork {
 
@@ -29,6 +33,14 @@ namespace {
 /// Ends an early exit that comes after the cursor was hidden.
 int end_with_cursor(Console& console, int status) {
   console.cursor_show();
+  return status;
+}
+
+/// Ends a run whose output is dealt with: the cursor shown again, then a
+/// SIGTERM, SIGHUP or SIGQUIT caught meanwhile ends the process by it.
+int end_with_cursor_or_signal(Console& console, int status) {
+  console.cursor_show();
+  end_by_caught_signal();
   return status;
 }
 
@@ -93,11 +105,15 @@ int load_list(Consoles& consoles, const std::string& name, const RunOptions& opt
 
 /// The pass's failures, each with its abort message, its reason and status;
 /// `read_error` is the errno of the input's failed read.
-int abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-              int read_error, Edges& edges) {
+int abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
+                  int read_error, Edges& edges) {
   const std::string no_memory = with_reason("cannot allocate a buffer", ENOMEM);
   switch (result) {
     case PassResult::kBreak:
+      if (const int sig = caught_signal(); sig != 0 && sig != SIGINT) {
+        return abort_run(consoles, saved, kTerminatedMessage, std::string("ended by a signal: ") + ::strsignal(sig),
+                         kExitBreak, edges);
+      }
       return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak, edges);
     case PassResult::kWriteError:
       return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name),
@@ -116,6 +132,15 @@ int abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, c
       break;
   }
   return kExitOk;
+}
+
+/// Aborts the run for `result`; a SIGTERM, SIGHUP or SIGQUIT that stopped it
+/// then ends the process by that signal.
+int abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
+              int read_error, Edges& edges) {
+  const int status = abort_run_for(result, consoles, saved, input, read_error, edges);
+  end_by_caught_signal();
+  return status;
 }
 
 /// Listings smaller than this are cleaned on one thread: below it, starting
@@ -200,7 +225,18 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
   RunOptions options = parse_options(args);
   options.format = format.format;
 
-  // The same file under two names would be truncated before it is read.
+  // The same file under two names would be truncated before it is read;
+  // the list, replaced by the listing before it is loaded.
+  const std::optional<std::size_t> diz = stripdiz_argument(args);
+  const bool list_is_output =
+      diz && !output_is_stdout &&
+      (upper_case_copy(args[*diz]) == upper_case_copy(output_name) || same_existing_file(args[*diz], output_name));
+  if (list_is_output) {
+    console.write("Parameters are identical.  Unable to continue!\n");
+    print_diagnostic(consoles, quoted_name(args[*diz], FileRole::kList) + " and " +
+                                   quoted_name(output_name, FileRole::kOutput) + " are the same file");
+    return kExitIdenticalNames;
+  }
   if (input_is_output(input_name, output_name, output_is_stdout)) {
     console.write("Parameters are identical.  Unable to continue!\n");
     print_diagnostic(consoles, quoted_name(input_name, FileRole::kInput) + " and " +
@@ -234,29 +270,34 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
   }
   OutputFile& output = buffers->output;
 
+  // From here a signal that ends the run removes the files it made.
+  install_break_handler();
+  install_job_control();
   // Standard output is written where it stands and never deleted.
-  FileDescriptor output_fd = output_is_stdout ? open_standard_output() : create_for_writing(output_name);
-  if (!output_fd.is_open()) {
-    return open_failure(consoles, output_name, FileRole::kOutput, "create", output_fd.error(), kExitOutputCreate);
+  OutputTarget target = output_is_stdout ? OutputTarget(open_standard_output()) : OutputTarget(output_name);
+  if (!target.is_open()) {
+    return open_failure(consoles, output_name, FileRole::kOutput, "create", target.error(), kExitOutputCreate);
   }
-  output.open(std::move(output_fd), !output_is_stdout);
 
   stats.start_ticks = clock_ticks();
   console.cursor_hide();
-  install_break_handler(BreakMode::kRestoreAndDie, console.fd(), console.cursor_show_sequence());
   print_banner(console);
   print_settings(console, options, input_name, output_name);
 
   DizList list;
-  if (std::optional<std::size_t> diz = stripdiz_argument(args)) {
+  if (diz) {
     if (int status = load_list(consoles, args[*diz], options, edges, list); status != kExitOk) return status;
   } else {
     console.write("none\n\n");
   }
   print_status_line(console, options.quiet);
   console.flush();
+  set_status_line(status_label(options.quiet), !options.quiet);
 
-  SavedOutput saved{output_name, &output};
+  // Nothing before the pass can fail any more: a previous output written
+  // directly is emptied only now.
+  output.open(target.begin());
+  SavedOutput saved{output_name, &output, &target};
   set_break_mode(BreakMode::kAbort);
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
@@ -265,6 +306,7 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
   if (chunk_bytes > 0) parallelism.chunk_bytes = chunk_bytes;
   ListingIo io{buffers->reader, output, progress, list, edges, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
+  set_status_line({}, false);
   const int read_error = buffers->reader.error();
   if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error, edges);
 
@@ -272,8 +314,11 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
   if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error, edges);
-  if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
-  // The output is complete: a break from here on waits until the report is done.
+  if (!closed || !target.put_in_place()) {
+    return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
+  }
+  // The output is complete and in place: a signal from here on waits until
+  // the report is done.
   set_break_mode(BreakMode::kHoldOff);
 
   print_completion(console, options.quiet);
@@ -284,13 +329,13 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
     FileDescriptor measure = open_for_measuring(output_name);
     if (!measure.is_open()) {
       open_failure(consoles, output_name, FileRole::kOutput, "open", measure.error(), kExitOutputMeasure);
-      return end_with_cursor(console, kExitOutputMeasure);
+      return end_with_cursor_or_signal(console, kExitOutputMeasure);
     }
     stats.new_size = file_length(measure.get());
   }
   free_list(list);
   print_statistics(console, stats);
-  return end_with_cursor(console, kExitOk);
+  return end_with_cursor_or_signal(console, kExitOk);
 }
 
 }  // namespace vork

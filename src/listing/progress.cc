@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/job_control.h"
+
 namespace vork {
 
 int Progress::format(std::int64_t bytes_read, std::int64_t old_size, char (&text)[16]) {
@@ -19,6 +21,7 @@ void Progress::redraw(std::int64_t bytes_read) {
     console_.write(std::string_view(text, static_cast<std::size_t>(n)));
     console_.flush();
     std::memcpy(shown_, text, sizeof text);
+    note_percentage(std::string_view(text, static_cast<std::size_t>(n)));  // what a continue draws again
   }
   if (old_size_ <= 0) {
     next_check_ = INT64_MAX;

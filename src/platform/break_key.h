@@ -3,31 +3,52 @@
 
 #include <signal.h>
 
-#include <string_view>
-
 namespace vork {
 
-/// What the break key (Ctrl-C, SIGINT) does at each stage of a run.
+/// What the break key (Ctrl-C, SIGINT) and the signals that ask a process to
+/// end (SIGTERM, SIGHUP, SIGQUIT) do at each stage of a run.
 enum class BreakMode {
-  /// While the list loads: show the cursor again, then end as the platform would.
+  /// Before the listing is processed: show the cursor again, remove the
+  /// unfinished output, then end by the signal as the platform would.
   kRestoreAndDie,
-  /// While the listing is processed: remember the key; the run aborts at the
-  /// next line.
+  /// While the listing is processed: remember the signal; the run aborts at
+  /// the next line.
   kAbort,
-  /// Once the output is complete: ignore the key until the report is done.
+  /// Once the output is complete: remember the signal and let the report
+  /// finish.
   kHoldOff,
 };
 
-/// Installs the break handler in `mode`. `restore` is written to the
-/// console on `console_fd` before the process dies in kRestoreAndDie; the
-/// text must outlive the process's use of the handler.
-void install_break_handler(BreakMode mode, int console_fd, std::string_view restore);
+/// Installs the handler of the break key and of SIGTERM, SIGHUP and SIGQUIT,
+/// in kRestoreAndDie. A signal that is ignored at start (a background job,
+/// `nohup`, `trap '' INT`) stays ignored. SIGXFSZ is ignored, so that a
+/// write past a file-size limit fails like any other failed write.
+void install_break_handler();
 
 /// Changes what the installed handler does.
 void set_break_mode(BreakMode mode);
 
-/// True once the break key was pressed while the mode was kAbort.
+/// True once one of the signals was caught while the mode was kAbort or
+/// kHoldOff.
 bool break_requested();
+
+/// The first signal caught while the mode was kAbort or kHoldOff; 0: none.
+int caught_signal();
+
+/// When the signal caught was SIGTERM, SIGHUP or SIGQUIT, ends the process
+/// by it, with its default action; else returns. For the end of a run
+/// that such a signal stopped, once its output is dealt with.
+void end_by_caught_signal();
+
+/// Names the file the run created and has not put in place yet (`path`
+/// must stay valid while named; nullptr: none). A signal in kRestoreAndDie
+/// removes it, and so does remove_unfinished_output().
+void set_unfinished_output(const char* path);
+
+/// Removes the file named by set_unfinished_output(), if any, and forgets
+/// it: for an end the process cannot otherwise clean up after.
+/// Async-signal-safe.
+void remove_unfinished_output();
 
 /// Slots for the threads that may block reading or writing a file while the
 /// listing is processed: the reading thread and the writing thread.
@@ -35,7 +56,7 @@ inline constexpr int kIoThreadSlots = 2;
 inline constexpr int kReaderSlot = 0;
 inline constexpr int kWriterSlot = 1;
 
-/// Makes the calling thread the one in `slot`: a break pressed while it is
+/// Makes the calling thread the one in `slot`: a signal caught while it is
 /// blocked on a file interrupts it, whichever thread the signal reached.
 void watch_io_thread(int slot);
 
@@ -53,9 +74,10 @@ bool stop_requested();
 /// gives up.
 bool break_or_stop();
 
-/// Blocks the break key in the threads started while it lives, so that the
-/// signal always reaches a thread that reads or writes the files, where it
-/// interrupts a blocked read or write.
+/// Blocks the break key, SIGTERM, SIGHUP and SIGQUIT in the calling thread
+/// while it lives, and in the threads started meanwhile: so that the signal
+/// reaches a thread that reads or writes the files, where it interrupts a
+/// blocked read or write, or waits until a file has been made and named.
 class BreakKeyBlocked {
  public:
   BreakKeyBlocked();

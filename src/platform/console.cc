@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/job_control.h"
 #include "platform/write_all.h"
 
 namespace vork {
@@ -74,20 +75,22 @@ void Console::flush() {
 }
 
 void Console::cursor_hide() {
-  if (terminal_) write(kCursorHide);
+  if (!terminal_) return;
+  write(kCursorHide);
+  // A signal that stops or ends the process shows it again.
+  note_cursor_hidden(fd_, kCursorShow, kCursorHide);
 }
 
 void Console::cursor_show() {
-  if (terminal_) write(kCursorShow);
+  if (terminal_) {
+    note_cursor_shown();
+    write(kCursorShow);
+  }
   flush();
 }
 
 void Console::move_to_column(int column) {
   if (terminal_) printf("\x1b[%dG", column);
-}
-
-std::string_view Console::cursor_show_sequence() const {
-  return terminal_ ? kCursorShow : std::string_view();
 }
 
 }  // namespace vork

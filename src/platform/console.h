@@ -48,10 +48,6 @@ class Console {
   /// Moves to a 1-based column of the current row (terminal only).
   void move_to_column(int column);
 
-  /// The sequence that shows the cursor, empty off a terminal: what the break
-  /// handler writes before the process dies.
-  std::string_view cursor_show_sequence() const;
-
  private:
   int fd_;
   bool terminal_;

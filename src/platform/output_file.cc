@@ -13,9 +13,8 @@ OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {
   capacity_ = kBufferSize;
 }
 
-void OutputFile::open(FileDescriptor fd, bool deletable) {
+void OutputFile::open(FileDescriptor fd) {
   fd_ = std::move(fd);
-  regular_ = deletable && fd_.is_open() && is_regular_file(fd_.get());
   used_ = 0;
   failed_ = false;
   error_ = 0;

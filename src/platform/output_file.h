@@ -20,12 +20,10 @@ class OutputFile final : public OutputBuffer {
   OutputFile();
 
   /// Takes the buffer and starts writing to `fd` at once.
-  explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd), true); }
+  explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd)); }
 
-  /// Starts writing to `fd`, which it owns from now on, and notes once
-  /// whether it is a regular file that a failed run may delete: never when
-  /// not `deletable`, as for standard output, whatever file is behind it.
-  void open(FileDescriptor fd, bool deletable);
+  /// Starts writing to `fd`, which it owns from now on.
+  void open(FileDescriptor fd);
 
   /// Writes out what is buffered; false once anything failed.
   bool flush();
@@ -35,10 +33,6 @@ class OutputFile final : public OutputBuffer {
 
   /// Closes without writing out the buffer (the file is to be deleted).
   void discard();
-
-  /// True when the file given to open() was a regular file: the one kind of
-  /// output a failed run deletes. Stays so after the file is closed.
-  bool is_regular() const { return regular_; }
 
   /// The errno of the first write(2) or close(2) that failed; 0 when none
   /// did, or when only the break key cut a write short.
@@ -58,7 +52,6 @@ class OutputFile final : public OutputBuffer {
 
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
-  bool regular_ = false;
   int error_ = 0;
   std::int64_t written_ = 0;
 };
