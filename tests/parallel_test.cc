@@ -105,6 +105,12 @@ void expect_same_runs(const std::string& input, const std::vector<std::string>& 
   }
 }
 
+/// "PREFIX" N ".ZIP", built by appending: g++ 12 at -O3 falsely flags
+/// "literal" + temporary with -Wrestrict.
+std::string zip_name(const char* prefix, int n) {
+  return std::string(prefix).append(std::to_string(n)).append(".ZIP");
+}
+
 /// A listing with every kind of line a chunk can end on: the header's end,
 /// text before the first entry, nuked entries, entries without description,
 /// text in column 33, continuation lines that wrap or start early, heading
@@ -128,7 +134,7 @@ std::string every_kind_of_line(unsigned seed) {
     const std::string end = pick(4) == 0 ? "\n" : "\r\n";
     switch (pick(12)) {
       case 0:  // an entry with no description at all
-        listing += entry("E" + std::to_string(i) + ".ZIP", sizes[pick(5)], "") + end;
+        listing += entry(zip_name("E", i), sizes[pick(5)], "") + end;
         break;
       case 1:  // a line longer than the reader hands out whole
         listing += continuation(std::string(65536 + pick(300), pick(2) ? 'x' : ' ') + text(2)) + end;
@@ -146,11 +152,16 @@ std::string every_kind_of_line(unsigned seed) {
         listing += continuation(std::string(65536 - 33, 'x') + entry("P.ZIP", "1", text(2))) + end;
         break;
       case 5:  // text in column 33, and a continuation that starts early
-        listing += entry("C" + std::to_string(i) + ".ZIP", sizes[pick(5)], "") + " " + text(pick(4)) + end;
-        listing += "   " + text(pick(4)) + end;
+        listing += entry(zip_name("C", i), sizes[pick(5)], "");
+        listing += " ";
+        listing += text(pick(4));
+        listing += end;
+        listing += "   ";
+        listing += text(pick(4));
+        listing += end;
         break;
       default:
-        listing += entry("F" + std::to_string(i) + ".ZIP", sizes[pick(5)], text(pick(12))) + end;
+        listing += entry(zip_name("F", i), sizes[pick(5)], text(pick(12))) + end;
         for (std::size_t c = pick(4); c > 0; --c) listing += continuation(text(pick(14))) + end;
     }
   }

@@ -143,9 +143,11 @@ TEST(Records, EveryRecordParsesAndHoldsWhatTheListingWrites) {
   for (const std::string& input : listings(scratch)) {
     for (const auto& switches : switch_sets) {
       std::string label = std::filesystem::path(input).filename().string();
-      for (const std::string& s : switches) label += " " + std::filesystem::path(s).filename().string();
+      for (const std::string& s : switches) label.append(" ").append(std::filesystem::path(s).filename().string());
       SCOPED_TRACE(label);
-      const std::string base = scratch.path("run" + std::to_string(++run));
+      // Names are built by appending: g++ 12 at -O3 falsely flags
+      // "literal" + temporary with -Wrestrict.
+      const std::string base = scratch.path(std::string("run").append(std::to_string(++run)));
       const RunResult listing = run_format(input, base + ".lst", switches, "dir");
       const RunResult jsonl = run_format(input, base + ".jsonl", switches, "jsonl");
       const RunResult csv = run_format(input, base + ".csv", switches, "csv");

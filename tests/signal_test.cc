@@ -52,13 +52,14 @@ TEST(Signals, EndingSignalsAtARunningPassKeepThePreviousOutput) {
   struct Case {
     int sig;
     const char* message;  ///< on the line after the status line
+    const char* reason;   ///< the line on standard error after it
     int status;           ///< -1: the process ends by the signal
   };
   const Case cases[] = {
-      {SIGINT, "Ctrl-break detected.  Aborting!  ", 11},
-      {SIGTERM, "Terminated.  Aborting!  ", -1},
-      {SIGHUP, "Terminated.  Aborting!  ", -1},
-      {SIGQUIT, "Terminated.  Aborting!  ", -1},
+      {SIGINT, "Ctrl-break detected.  Aborting!  ", "interrupted by the break key", 11},
+      {SIGTERM, "Terminated.  Aborting!  ", "ended by a signal: Terminated", -1},
+      {SIGHUP, "Terminated.  Aborting!  ", "ended by a signal: Hangup", -1},
+      {SIGQUIT, "Terminated.  Aborting!  ", "ended by a signal: Quit", -1},
   };
   if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
   for (const Case& c : cases) {
@@ -78,7 +79,8 @@ TEST(Signals, EndingSignalsAtARunningPassKeepThePreviousOutput) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.signal, c.status == -1 ? c.sig : 0);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatusLabel) + "00.00%" +
-                                   on_pty(std::string("\n         ") + c.message + "(partial output file deleted)\n") +
+                                   on_pty(std::string("\n         ") + c.message + "(partial output file deleted)\n" +
+                                          "vork: " + c.reason + "\n") +
                                    kCursorShow))
         << r.output;
     EXPECT_EQ(read_file(dir.path("out.lst")), kPrevious);
