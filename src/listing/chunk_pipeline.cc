@@ -8,15 +8,12 @@
 namespace vork {
 
 PassResult clean_lines(std::string_view bytes, bool first, bool continues, BodyPass& pass, OutputBuffer& out,
-                       RunStats& counts, const std::atomic<bool>& cancel) {
+                       PassCounts& counts, const std::atomic<bool>& cancel) {
   while (!bytes.empty()) {
     // The end-of-file byte alone after the last line is the end, not a line.
-    if (bytes == "\x1a" && !first) break;
+    if (!first && LineReader::is_end_of_file_mark(bytes)) break;
     const std::size_t n = LineReader::first_line_length(bytes);
-    if (!first) {
-      ++counts.lines_read;
-      counts.bytes_read += static_cast<std::int64_t>(n) - 1;
-    }
+    if (!first) counts.body_line_read(n);
     first = false;
     const std::string_view line = bytes.substr(0, n);
     if (const PassResult r = pass.take_line(line, continues, out, counts); r != PassResult::kGoOn) return r;

@@ -31,7 +31,7 @@ namespace vork {
 struct Chunk {
   ByteBuffer input;       ///< the lines
   MemoryOutput output;    ///< what cleaning them wrote
-  RunStats counts;        ///< what cleaning them counted
+  PassCounts counts;        ///< what cleaning them counted
   bool first = false;     ///< begins with the line that ended the header, counted there
   bool continues = false; ///< begins with a later piece of a line the bytes before it began
   bool last = false;      ///< ends at the end of the input
@@ -45,7 +45,7 @@ struct Chunk {
 /// `continues` the first line is a later piece of a line begun before
 /// `bytes`; after it, each line is one when the line before was an open piece.
 PassResult clean_lines(std::string_view bytes, bool first, bool continues, BodyPass& pass, OutputBuffer& out,
-                       RunStats& counts, const std::atomic<bool>& cancel);
+                       PassCounts& counts, const std::atomic<bool>& cancel);
 
 /// Cleans one chunk with `pass`, a state of its own: its result, output and
 /// counters are left in it.
@@ -73,7 +73,7 @@ class ChunkPipeline {
 
   /// Takes every buffer the pass needs and starts the writer and
   /// `threads` - 2 workers (none for fewer threads). Throws std::bad_alloc.
-  ChunkPipeline(ListingIo& io, const RunOptions& options, RunStats& stats, unsigned threads)
+  ChunkPipeline(ListingIo& io, const RunOptions& options, PassCounts& stats, unsigned threads)
       : io_(io), options_(options), stats_(stats) {
     chunks_.resize(chunk_count(threads));
     for (auto& chunk : chunks_) {
@@ -147,7 +147,7 @@ class ChunkPipeline {
     }
     chunk->input.truncate(0);
     chunk->output.clear();
-    chunk->counts = RunStats{};
+    chunk->counts = PassCounts{};
     chunk->first = false;
     chunk->continues = false;
     chunk->last = false;
@@ -240,10 +240,7 @@ class ChunkPipeline {
     if (r == PassResult::kGoOn && break_requested()) r = PassResult::kBreak;
     if (r == PassResult::kGoOn) {
       io_.output.write(chunk->output.bytes());
-      stats_.lines_read += chunk->counts.lines_read;
-      stats_.lines_written += chunk->counts.lines_written;
-      stats_.files_kept += chunk->counts.files_kept;
-      stats_.bytes_read += chunk->counts.bytes_read;
+      stats_ += chunk->counts;
       if (!options_.quiet) io_.progress.update_progress(stats_.bytes_read);
       r = interruption(io_.output);
     }
@@ -291,7 +288,7 @@ class ChunkPipeline {
 
   ListingIo& io_;
   const RunOptions& options_;
-  RunStats& stats_;  ///< the writer's while the pass runs
+  PassCounts& stats_;  ///< the writer's while the pass runs
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable chunk_done_;

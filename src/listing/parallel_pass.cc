@@ -83,7 +83,7 @@ class ParallelPass {
 
   /// The end of the input: the last chunk, then everything written.
   PassResult finish(Chunk* chunk) {
-    ++chunk->counts.lines_read;  // the attempt that met the end
+    chunk->counts.attempt_without_line();  // the attempt that met the end
     chunk->last = true;
     if (continuing_) {
       // The end of a run this thread was cleaning: it cleans the rest too.
