@@ -30,7 +30,8 @@ NextLine copy_header(ListingIo& io, ListingWriter& writer, PassCounts& counts) {
   }
 }
 
-/// The single-threaded body pass: every line in turn, from `line` on.
+/// The single-threaded body pass: every line in turn, from `line` on. kEnd
+/// once the input is exhausted and everything is written.
 PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine line) {
   BodyPass pass(options, io.list, io.edges);
   while (line.result == PassResult::kGoOn) {
@@ -41,11 +42,12 @@ PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts
     if (line.result != PassResult::kGoOn && line.result != PassResult::kEnd) return line.result;
   }
   if (const PassResult r = pass.finish_input(io.output, counts); r != PassResult::kGoOn) return r;
-  return interruption(io.output);
+  if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return r;
+  return PassResult::kEnd;
 }
 
 /// The body pass from `first` on: on the threads asked for, or on as many
-/// as memory allows, or on this one alone.
+/// as memory allows, or on this one alone. kEnd once everything is written.
 PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine first) {
   if (first.result == PassResult::kGoOn && io.parallelism.threads > 1) {
     if (const std::unique_ptr<ChunkPipeline> pipeline = start_pipeline(io, options, counts)) {
@@ -61,8 +63,7 @@ PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts&
   ListingWriter header(options.format);
   const NextLine first = copy_header(io, header, counts);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
-  const PassResult r = body_pass(io, options, counts, first);
-  return r == PassResult::kGoOn ? PassResult::kEnd : r;
+  return body_pass(io, options, counts, first);
 }
 
 }  // namespace vork
