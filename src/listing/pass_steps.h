@@ -27,24 +27,23 @@ enum class ReadBy { kHeaderPass, kBodyPass };
 /// Reads the next line, counting the read as `by` counts it.
 inline NextLine next_line(LineReader& input, PassCounts& counts, ReadBy by) {
   const LineReader::Line read = input.read_line();
+  if (read.result != LineReader::Result::kLine) {
+    counts.attempt_without_line();
+  } else if (by == ReadBy::kHeaderPass) {
+    counts.header_line_read(read.text.size());
+  } else {
+    counts.body_line_read(read.text.size());
+  }
   switch (read.result) {
     case LineReader::Result::kLine:
-      if (by == ReadBy::kHeaderPass) {
-        counts.header_line_read(read.text.size());
-      } else {
-        counts.body_line_read(read.text.size());
-      }
       return {PassResult::kGoOn, read.text, read.continues};
     case LineReader::Result::kEnd:
-      counts.attempt_without_line();
       return {PassResult::kEnd, {}};
     case LineReader::Result::kError:
-      break;
+      return {PassResult::kReadError, {}};
     case LineReader::Result::kInterrupted:
-      counts.attempt_without_line();
       return {PassResult::kBreak, {}};
   }
-  counts.attempt_without_line();
   return {PassResult::kReadError, {}};
 }
 
