@@ -1,11 +1,12 @@
 #include "dizlist/entry.h"
 
 #include "filters/strings.h"
+#include "platform/line_reader.h"
 
 namespace vork {
 
 bool normalize_entry(std::string_view line, bool case_sensitive, std::string& entry) {
-  if (line == "\x1a") return false;  // a final fragment holding only the end-of-file mark
+  if (LineReader::is_end_of_file_mark(line)) return false;
   line = without_line_end(line);
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
@@ -15,7 +16,7 @@ bool normalize_entry(std::string_view line, bool case_sensitive, std::string& en
 }
 
 void EntryCounter::take(std::string_view piece, bool ends_line) {
-  if (!open_ && ends_line && piece == "\x1a") return;  // the end-of-file mark alone
+  if (!open_ && ends_line && LineReader::is_end_of_file_mark(piece)) return;
   if (held_cr_) {
     // The CR that ended the last piece is text, unless it and this lone LF
     // are the line end.

@@ -1,53 +1,59 @@
 #include "listing/body_pass.h"
 
+#include "filters/strings.h"
 #include "listing/description.h"
 #include "listing/listing_layout.h"
-#include "listing/word_wrap.h"
 #include "platform/line_reader.h"
 
 namespace vork {
 
 BodyPass::BodyPass(const RunOptions& options, const DizList& list, Edges& memory)
-    : options_(options), list_(list), state_(memory, options.format) {
-  state_.description.reserve(LineReader::kMaxLine);
-  state_.key.reserve(LineReader::kMaxLine);
+    : options_(options), list_(list), writer_(options.format), wrap_(memory) {
+  description_.reserve(LineReader::kMaxLine);
+  key_.reserve(LineReader::kMaxLine);
 }
 
-PassResult BodyPass::complete_entry(OutputBuffer& out, RunStats& stats) {
-  if (state_.awaiting_description && !state_.skipping) {
-    state_.writer.no_description(out);
-    ++stats.lines_written;
+PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
+  if (awaiting_description_ && !skipping_) {
+    writer_.no_description(out);
+    counts.line_written();
   }
-  state_.awaiting_description = false;
-  state_.skipping = false;
-  state_.in_heading = true;
+  awaiting_description_ = false;
+  skipping_ = false;
+  in_heading_ = true;
   if (options_.wordwrap) {
-    if (const PassResult r = flush_description(state_, out, stats); r != PassResult::kGoOn) return r;
+    if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
   }
-  state_.writer.end_entry(out);
+  writer_.end_entry(out);
   return PassResult::kGoOn;
 }
 
-void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats) {
-  state_.writer.heading_line(line, out);
-  ++stats.lines_written;
+void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts) {
+  writer_.heading_line(line, out);
+  counts.line_written();
 }
 
-PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuffer& out, RunStats& stats) {
+void BodyPass::write_description_line(std::string_view text, OutputBuffer& out, PassCounts& counts) {
+  writer_.description_line(trimmed_view(text), awaiting_description_, out);
+  counts.line_written();
+  awaiting_description_ = false;
+}
+
+PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
   std::size_t text_from = 0;  // a later piece of a long line is text from its first byte
   if (!continues) {
     switch (classify_body_line(line)) {
       case BodyLineKind::kEntry:
         // The entry before is complete; this one is dropped, or begins with
         // its prefix and waits for its text.
-        if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
-        state_.in_heading = false;
-        state_.skipping = options_.nuked && is_nuked_entry(line);
-        if (!state_.skipping) {
-          state_.writer.begin_entry(line, out);
-          ++stats.files_kept;
+        if (const PassResult r = complete_entry(out, counts); r != PassResult::kGoOn) return r;
+        in_heading_ = false;
+        skipping_ = options_.nuked && is_nuked_entry(line);
+        if (!skipping_) {
+          writer_.begin_entry(line, out);
+          counts.entry_kept();
         }
-        state_.awaiting_description = true;
+        awaiting_description_ = true;
         text_from = kEntryTextStart;
         break;
       case BodyLineKind::kContinuation:
@@ -56,25 +62,34 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
       case BodyLineKind::kHeading:
         // The entry before is complete, and from here lines are copied as
         // at the body's start, up to the next entry line.
-        if (const PassResult r = complete_entry(out, stats); r != PassResult::kGoOn) return r;
+        if (const PassResult r = complete_entry(out, counts); r != PassResult::kGoOn) return r;
         break;
     }
   }
-  if (state_.in_heading) {
-    copy_heading_line(line, out, stats);
+  if (in_heading_) {
+    copy_heading_line(line, out, counts);
     return PassResult::kGoOn;
   }
-  if (!prepare_description(cut_description(line, text_from), state_, options_, list_)) return PassResult::kGoOn;
-  if (options_.wordwrap) return accumulate_description(state_.description, state_, out, stats);
-  write_description_line(state_.description, state_, out, stats);
-  return PassResult::kGoOn;
+  // A dropped entry writes nothing, and every step of the pipeline only
+  // changes the text, so it need not start.
+  if (skipping_) return PassResult::kGoOn;
+  if (!prepare_description(cut_description(line, text_from), options_, list_, description_, key_)) {
+    return PassResult::kGoOn;
+  }
+  if (!options_.wordwrap) {
+    write_description_line(description_, out, counts);
+    return PassResult::kGoOn;
+  }
+  const PassResult r = wrap_.add(description_, awaiting_description_, writer_, out, counts);
+  awaiting_description_ = false;
+  return r;
 }
 
-PassResult BodyPass::finish_input(OutputBuffer& out, RunStats& stats) {
+PassResult BodyPass::finish_input(OutputBuffer& out, PassCounts& counts) {
   if (options_.wordwrap) {
-    if (const PassResult r = flush_description(state_, out, stats); r != PassResult::kGoOn) return r;
+    if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
   }
-  state_.writer.end_entry(out);
+  writer_.end_entry(out);
   return PassResult::kGoOn;
 }
 

@@ -1,11 +1,14 @@
 #ifndef VORK_LISTING_BODY_PASS_H_
 #define VORK_LISTING_BODY_PASS_H_
 
+#include <string>
 #include <string_view>
 
+#include "listing/listing_writer.h"
+#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
-#include "listing/process_state.h"
 #include "listing/run_options.h"
+#include "listing/word_wrap.h"
 #include "platform/edges.h"
 #include "platform/output_buffer.h"
 
@@ -17,7 +20,8 @@ struct DizList;
 /// description pipeline, fed one line at a time, writing to whatever buffer
 /// it is given and counting into whatever counters it is given. The single
 /// pass feeds it the whole body; each worker of the parallel pass feeds its
-/// own one a chunk at a time.
+/// own one a chunk at a time. Its state is its own: only these calls change
+/// it.
 class BodyPass {
  public:
   /// A pass with fresh state; its word-wrap buffers are granted by
@@ -31,24 +35,44 @@ class BodyPass {
   /// written or kept for word wrap. With `continues` the line is a later
   /// piece of a longer line and goes with the line it continues: copied, or
   /// all of it description text.
-  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, RunStats& stats);
+  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts);
 
   /// Completes the current entry as the next entry line would (the
   /// placeholder, or the pending word-wrap text) and starts afresh, as
   /// before the first body line.
-  PassResult complete_entry(OutputBuffer& out, RunStats& stats);
+  PassResult complete_entry(OutputBuffer& out, PassCounts& counts);
 
   /// The end of the input: pending word-wrap text is written. An entry still
   /// awaiting its description keeps only its prefix.
-  PassResult finish_input(OutputBuffer& out, RunStats& stats);
+  PassResult finish_input(OutputBuffer& out, PassCounts& counts);
 
  private:
   /// Writes a line of a heading block as it stands, its line end included.
-  void copy_heading_line(std::string_view line, OutputBuffer& out, RunStats& stats);
+  void copy_heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts);
+
+  /// Plain output of one surviving text: on the entry's own line when it is
+  /// the entry's first, else on a continuation line; trimmed; ended by the
+  /// line end.
+  void write_description_line(std::string_view text, OutputBuffer& out, PassCounts& counts);
 
   const RunOptions& options_;
   const DizList& list_;
-  ProcessState state_;
+  /// Lays out everything the pass keeps; holds the state of the record open.
+  ListingWriter writer_;
+  /// An entry has begun and no description text of it has been written or
+  /// stored yet: the next surviving text goes on the entry's own line.
+  bool awaiting_description_ = false;
+  /// The current entry is nuked and dropped with all its lines.
+  bool skipping_ = false;
+  /// Lines are copied as they stand: the body has not reached its first
+  /// entry line yet, or a heading line came after the last one.
+  bool in_heading_ = true;
+  /// With word wrap: the current entry's texts not written yet.
+  WordWrap wrap_;
+  /// The description of the current line as it is cut and cleaned.
+  std::string description_;
+  /// The STRIPDIZ lookup's key, built from the description.
+  std::string key_;
 };
 
 }  // namespace vork

@@ -9,12 +9,7 @@ namespace vork {
 
 std::size_t whole_lines_length(std::string_view bytes) {
   std::size_t length = 0;
-  while (length < bytes.size()) {
-    const std::string_view rest = bytes.substr(length);
-    const std::size_t n = LineReader::first_line_length(rest);
-    if (rest[n - 1] != '\n' && n < LineReader::kMaxLine) break;
-    length += n;
-  }
+  while (const std::size_t n = LineReader::whole_line_length(bytes.substr(length))) length += n;
   return length;
 }
 

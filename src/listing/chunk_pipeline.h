@@ -7,15 +7,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <new>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "listing/body_pass.h"
+#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
-#include "listing/pass_steps.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -31,31 +29,54 @@ namespace vork {
 struct Chunk {
   ByteBuffer input;       ///< the lines
   MemoryOutput output;    ///< what cleaning them wrote
-  RunStats counts;        ///< what cleaning them counted
+  PassCounts counts;      ///< what cleaning them counted
   bool first = false;     ///< begins with the line that ended the header, counted there
   bool continues = false; ///< begins with a later piece of a line the bytes before it began
   bool last = false;      ///< ends at the end of the input
   bool done = false;      ///< cleaned: `output`, `counts` and `result` are ready
-  PassResult result = PassResult::kGoOn;
+  PassResult result = PassResult::kGoOn;  ///< kGoOn, or why cleaning it stopped
+};
+
+/// What tells every thread that cleans chunks to stop between two lines:
+/// the break key, or the pipeline ending its threads. Read by every thread,
+/// set by the thread that ends the pipeline.
+class CancelToken {
+ public:
+  /// True once cleaning should stop.
+  bool cancelled() const { return break_requested() || ended_.load(std::memory_order_relaxed); }
+
+  /// Stops cleaning everywhere: the pipeline is ending its threads.
+  void cancel() { ended_.store(true, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> ended_{false};
 };
 
 /// Cleans the lines of `bytes` with `pass`, counting them as the single
-/// pass counts its reads: the line that ended the header was counted there,
-/// and every later line counts one byte less than it holds. With
-/// `continues` the first line is a later piece of a line begun before
-/// `bytes`; after it, each line is one when the line before was an open piece.
+/// pass counts its reads: the line that ended the header was counted there.
+/// With `continues` the first line is a later piece of a line begun before
+/// `bytes`; after it, each line is one when the line before was an open
+/// piece. kGoOn when every line is cleaned; kBreak once `cancel` says so.
 PassResult clean_lines(std::string_view bytes, bool first, bool continues, BodyPass& pass, OutputBuffer& out,
-                       RunStats& counts, const std::atomic<bool>& cancel);
+                       PassCounts& counts, const CancelToken& cancel);
 
 /// Cleans one chunk with `pass`, a state of its own: its result, output and
 /// counters are left in it.
-void clean_chunk(Chunk& chunk, BodyPass& pass, const std::atomic<bool>& cancel);
+void clean_chunk(Chunk& chunk, BodyPass& pass, const CancelToken& cancel);
 
 /// The workers, the writer and the chunks in flight: a fixed number of
 /// chunks, filled by the reading thread, cleaned by the workers (and by the
 /// reading and writing threads while they wait), written in input order by
 /// the writing thread and handed back to be filled again. `threads` counts
 /// them all.
+///
+/// Threads: the reading thread builds and ends the pipeline and calls the
+/// public members; the writing thread runs write_all_chunks(); each worker
+/// runs work(). `mutex_` guards the three lists of chunks, each chunk's
+/// `done`, and the writer's end (`writer_finished_`, `writer_result_`) and
+/// `ending_`; a chunk's other fields belong to the one thread that holds it:
+/// the reading thread while it fills it, the thread that took it from
+/// `queue_` while it cleans it, the writing thread once it is done.
 class ChunkPipeline {
  public:
   /// The chunks in flight on `threads` threads.
@@ -71,240 +92,93 @@ class ChunkPipeline {
   /// the runs the reading thread cleans in order.
   static unsigned pass_count(unsigned threads) { return worker_count(threads) + 3; }
 
-  /// Takes every buffer the pass needs and starts the writer and
-  /// `threads` - 2 workers (none for fewer threads). Throws std::bad_alloc.
-  ChunkPipeline(ListingIo& io, const RunOptions& options, RunStats& stats, unsigned threads)
-      : io_(io), options_(options), stats_(stats) {
-    chunks_.resize(chunk_count(threads));
-    for (auto& chunk : chunks_) {
-      chunk = std::make_unique<Chunk>();
-      chunk->input.reserve(chunk_input_bytes(io.parallelism.chunk_bytes));
-      chunk->output.reserve(chunk_output_bytes(io.parallelism.chunk_bytes));
-      free_.push_back(chunk.get());
-    }
-    // The reading and the writing thread clean chunks too while they wait;
-    // the other threads only clean. Each has a state of its own, and the
-    // reading thread one more for the runs it cleans in order.
-    const unsigned workers = worker_count(threads);
-    for (unsigned i = 0; i < pass_count(threads); ++i) {
-      passes_.push_back(std::make_unique<BodyPass>(options, io.list, io.edges));
-    }
-    watch_io_thread(kReaderSlot);
-    try {
-      // The writer takes the break key like this thread; the workers never
-      // block on a file and leave it to these two.
-      writer_ = std::jthread([this] { write_all_chunks(); });
-      BreakKeyBlocked blocked;
-      for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this, i] { work(*passes_[i + 3]); });
-    } catch (const std::system_error&) {
-      // No more threads to be had (a process or memory limit): the pass goes
-      // on with those that started, or on this thread alone.
-    } catch (const std::bad_alloc&) {
-      // No memory for one more thread's state: the same. (Thrown out of the
-      // constructor, it would leave the started threads waiting forever.)
-    }
-  }
+  /// Reading thread. Takes every buffer the pass needs and starts the
+  /// writer and `threads` - 2 workers (none for fewer threads), as many as
+  /// can be started. Adds the chunks' counts to `counts` as they are written.
+  /// Throws std::bad_alloc.
+  ChunkPipeline(ListingIo& io, const RunOptions& options, PassCounts& counts, unsigned threads);
 
-  ~ChunkPipeline() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    cancel_.store(true, std::memory_order_relaxed);
-    work_ready_.notify_all();
-    chunk_done_.notify_all();
-    for (std::jthread& worker : workers_) worker.join();
-    if (writer_.joinable()) writer_.join();
-    unwatch_io_thread(kReaderSlot);
-  }
+  /// Reading thread. Cancels what is still being cleaned and waits for
+  /// every thread it started.
+  ~ChunkPipeline();
 
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-  /// The pass the reading thread cleans with itself.
-  BodyPass& own_pass() { return *passes_[0]; }
+  /// Reading thread. The pass it cleans runs of lines with itself, in order,
+  /// its state carried from one run to the next.
+  BodyPass& own_pass() { return reading_pass_; }
 
-  /// A free chunk, emptied, into `chunk`; waits for the writer to give one
-  /// back, cleaning chunks meanwhile. Anything but kGoOn: the writer stopped
-  /// the pass.
-  PassResult take_free(Chunk*& chunk) {
-    {
-      std::unique_lock lock(mutex_);
-      while (free_.empty()) {
-        if (writer_finished_) return writer_result_ == PassResult::kGoOn ? PassResult::kBreak : writer_result_;
-        if (help_clean(lock, *passes_[1])) continue;
-        if (writer_.joinable()) {
-          chunk_free_.wait(lock);
-          continue;
-        }
-        // No writer thread: this one writes to make room.
-        lock.unlock();
-        if (const PassResult r = write_oldest(*passes_[1]); r != PassResult::kGoOn) return r;
-        lock.lock();
-      }
-      chunk = free_.back();
-      free_.pop_back();
-    }
-    chunk->input.truncate(0);
-    chunk->output.clear();
-    chunk->counts = RunStats{};
-    chunk->first = false;
-    chunk->continues = false;
-    chunk->last = false;
-    chunk->done = false;
-    chunk->result = PassResult::kGoOn;
-    return PassResult::kGoOn;
-  }
+  /// Any thread. What every cleaning of a chunk checks between two lines.
+  const CancelToken& cancel_token() const { return cancel_; }
 
-  /// Hands a filled chunk on: to the workers, or straight to the writer when
-  /// `cleaned` says this thread cleaned it already.
-  void submit(Chunk* chunk, bool cleaned) {
-    {
-      std::lock_guard lock(mutex_);
-      in_order_.push_back(chunk);
-      if (cleaned) {
-        chunk->done = true;
-      } else {
-        queue_.push_back(chunk);
-      }
-    }
-    if (cleaned) {
-      chunk_done_.notify_all();
-    } else {
-      work_ready_.notify_one();
-    }
-  }
+  /// Reading thread. A free chunk, emptied, into `chunk`; waits for the
+  /// writer to give one back, cleaning chunks meanwhile. Anything but kGoOn:
+  /// the writer stopped the pass on a failure, or the pass ended.
+  PassResult take_free(Chunk*& chunk);
 
-  /// Waits until every chunk handed on is written, or the writer stopped:
-  /// its result.
-  PassResult finish() {
-    if (!writer_.joinable()) {
-      for (;;) {
-        {
-          std::lock_guard lock(mutex_);
-          if (in_order_.empty()) return PassResult::kGoOn;
-        }
-        if (const PassResult r = write_oldest(*passes_[1]); r != PassResult::kGoOn) return r;
-      }
-    }
-    std::unique_lock lock(mutex_);
-    while (!writer_finished_) {
-      if (!help_clean(lock, *passes_[1])) chunk_free_.wait(lock);
-    }
-    return writer_result_;
-  }
+  /// Reading thread. Hands a filled chunk on: to the workers, or straight
+  /// to the writer when `cleaned` says this thread cleaned it already.
+  void submit(Chunk* chunk, bool cleaned);
 
-  /// The writer's failure, once it has stopped on one; else kGoOn.
-  PassResult writer_failure() {
-    std::lock_guard lock(mutex_);
-    return writer_finished_ ? writer_result_ : PassResult::kGoOn;
-  }
+  /// Reading thread. Waits until every chunk handed on is written, or the
+  /// writer stopped: kEnd once the last chunk is written, else why not.
+  PassResult finish();
+
+  /// Reading thread. The writer's result once it has stopped on a failure;
+  /// kGoOn while it goes on.
+  PassResult writer_failure();
+
+  /// Reading thread. Asks the writer to stop, without a break, waking it if
+  /// it is blocked on the output: the reading stopped the pass.
+  void stop_writer();
 
  private:
-  /// A worker: cleans chunks in the order they were submitted until stopped.
-  void work(BodyPass& pass) {
-    for (;;) {
-      Chunk* chunk = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        work_ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (stopping_) return;
-        chunk = queue_.front();
-        queue_.pop_front();
-      }
-      clean_chunk(*chunk, pass, cancel_);
-      {
-        std::lock_guard lock(mutex_);
-        chunk->done = true;
-      }
-      chunk_done_.notify_all();
-    }
-  }
+  /// Worker thread: cleans chunks in the order they were submitted until
+  /// the pipeline ends.
+  void work(BodyPass& pass);
 
-  /// Writes the oldest chunk once it is cleaned, adds up its counters and
-  /// gives it back. kEnd after the last chunk; kGoOn to go on; else why the
-  /// pass stops (the earliest failure in the input, as chunks are taken in
-  /// order).
-  PassResult write_oldest(BodyPass& helper) {
-    Chunk* chunk = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      for (;;) {
-        if (stopping_) return PassResult::kBreak;
-        if (!in_order_.empty() && in_order_.front()->done) break;
-        if (!help_clean(lock, helper)) chunk_done_.wait(lock);
-      }
-      chunk = in_order_.front();
-    }
-    PassResult r = chunk->result;
-    if (r == PassResult::kGoOn && break_requested()) r = PassResult::kBreak;
-    if (r == PassResult::kGoOn) {
-      io_.output.write(chunk->output.bytes());
-      stats_.lines_read += chunk->counts.lines_read;
-      stats_.lines_written += chunk->counts.lines_written;
-      stats_.files_kept += chunk->counts.files_kept;
-      stats_.bytes_read += chunk->counts.bytes_read;
-      if (!options_.quiet) io_.progress.update_progress(stats_.bytes_read);
-      r = interruption(io_.output);
-    }
-    const bool last = chunk->last;
-    {
-      std::lock_guard lock(mutex_);
-      in_order_.pop_front();
-      free_.push_back(chunk);
-    }
-    chunk_free_.notify_all();
-    return r == PassResult::kGoOn && last ? PassResult::kEnd : r;
-  }
+  /// Writing thread, or the reading thread when there is no writer: writes
+  /// the oldest chunk once it is cleaned (cleaning others with `helper`
+  /// meanwhile), adds up its counts and gives it back. kGoOn to go on; kEnd
+  /// after the last chunk; else why the pass stops (the earliest failure in
+  /// the input, as chunks are written in order).
+  PassResult write_oldest(BodyPass& helper);
 
-  /// Cleans the oldest chunk no worker has taken yet with `pass`, and true;
-  /// false when there is none. Called and returns with `lock` held.
-  bool help_clean(std::unique_lock<std::mutex>& lock, BodyPass& pass) {
-    if (queue_.empty()) return false;
-    Chunk* chunk = queue_.front();
-    queue_.pop_front();
-    lock.unlock();
-    clean_chunk(*chunk, pass, cancel_);
-    lock.lock();
-    chunk->done = true;
-    chunk_done_.notify_all();
-    return true;
-  }
+  /// Any thread that waits: cleans the oldest chunk no worker has taken yet
+  /// with `pass`, and true; false when there is none. Called and returns
+  /// with `lock` held on `mutex_`.
+  bool help_clean(std::unique_lock<std::mutex>& lock, BodyPass& pass);
 
-  /// The writer: writes chunks in input order up to the last one or the
+  /// Writing thread: writes chunks in input order up to the last one or the
   /// first failure, which it reports and which stops the reading thread.
-  void write_all_chunks() {
-    watch_io_thread(kWriterSlot);
-    PassResult r;
-    do {
-      r = write_oldest(*passes_[2]);
-    } while (r == PassResult::kGoOn);
-    unwatch_io_thread(kWriterSlot);
-    {
-      std::lock_guard lock(mutex_);
-      writer_result_ = r == PassResult::kEnd ? PassResult::kGoOn : r;
-      writer_finished_ = true;
-    }
-    chunk_free_.notify_all();
-    if (r != PassResult::kEnd) request_stop(kReaderSlot);
-  }
+  void write_all_chunks();
 
   ListingIo& io_;
   const RunOptions& options_;
-  RunStats& stats_;  ///< the writer's while the pass runs
+  PassCounts& counts_;  ///< the writing thread's while the pass runs
+  CancelToken cancel_;
+
+  // The states of the body pass, one for each thread that cleans: made
+  // before any thread starts, each used by its own thread only.
+  BodyPass reading_pass_;  ///< the reading thread's runs of lines it cleans in order
+  BodyPass reading_helper_pass_;  ///< the reading thread's, for chunks it cleans while it waits
+  BodyPass writing_pass_;  ///< the writing thread's, for chunks it cleans while it waits
+  std::vector<std::unique_ptr<BodyPass>> worker_passes_;  ///< one for each worker, by its number
+
+  std::vector<std::unique_ptr<Chunk>> chunks_;  ///< every chunk, owned here
+
   std::mutex mutex_;
-  std::condition_variable work_ready_;
-  std::condition_variable chunk_done_;
-  std::condition_variable chunk_free_;
-  std::deque<Chunk*> queue_;     ///< submitted, not yet taken by a worker
-  std::deque<Chunk*> in_order_;  ///< submitted, not yet written
-  std::vector<Chunk*> free_;     ///< neither
-  std::vector<std::unique_ptr<Chunk>> chunks_;
-  std::vector<std::unique_ptr<BodyPass>> passes_;
-  std::atomic<bool> cancel_{false};
-  bool stopping_ = false;
-  bool writer_finished_ = false;
-  PassResult writer_result_ = PassResult::kGoOn;
+  std::condition_variable work_ready_;  ///< a chunk was queued, or the pipeline ends: wakes the workers
+  std::condition_variable chunk_done_;  ///< a chunk was cleaned: wakes the writer
+  std::condition_variable chunk_free_;  ///< a chunk was given back, or the writer stopped: wakes the reader
+  std::deque<Chunk*> queue_;     ///< guarded: submitted, not yet taken by a worker
+  std::deque<Chunk*> in_order_;  ///< guarded: submitted, not yet written, in input order
+  std::vector<Chunk*> free_;     ///< guarded: neither
+  bool ending_ = false;          ///< guarded: the pipeline ends its threads
+  bool writer_finished_ = false;  ///< guarded: the writing thread has stopped
+  PassResult writer_result_ = PassResult::kGoOn;  ///< guarded: why it stopped, once it has
+
   std::vector<std::jthread> workers_;
   std::jthread writer_;
 };

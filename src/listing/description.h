@@ -7,8 +7,6 @@
 
 #include "filters/strings.h"
 #include "listing/run_options.h"
-#include "listing/process_state.h"
-#include "platform/output_buffer.h"
 
 namespace vork {
 
@@ -26,14 +24,11 @@ inline std::string_view cut_description(std::string_view line, std::size_t from)
 }
 
 /// Runs a body line's description text, as cut, through the pipeline: the
-/// colour strippers the switches select, the content test, the skipping of
-/// a dropped entry, the STRIPDIZ lookup, the content filters, the empty
-/// test. True when text survives; it is left in `state.description`.
-bool prepare_description(std::string_view cut, ProcessState& state, const RunOptions& options, const DizList& list);
-
-/// Plain output of one surviving text: on the entry's own line when it is
-/// the entry's first, else on a continuation line; trimmed; ended by CR LF.
-void write_description_line(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats);
+/// colour strippers the switches select, the content test, the STRIPDIZ
+/// lookup (its key built in `key`), the content filters, the empty test.
+/// True when text survives; it is left in `text`.
+bool prepare_description(std::string_view cut, const RunOptions& options, const DizList& list, std::string& text,
+                         std::string& key);
 
 }  // namespace vork
 

@@ -13,8 +13,13 @@ namespace vork {
 /// Opens every continuation line written: 31 blanks, a vertical bar, a blank.
 inline constexpr std::string_view kContinuationPrefix = "                               | ";
 
-/// Written after the prefix of an entry that kept no description text.
-inline constexpr std::string_view kNoDescription = "No description used.\r\n";
+/// Ends every line the body pass writes of its own (a description line, a
+/// line break of the word wrap, the placeholder); lines copied keep their own.
+inline constexpr std::string_view kLineEnd = "\r\n";
+
+/// Written after the prefix of an entry that kept no description text, then
+/// the line end.
+inline constexpr std::string_view kNoDescription = "No description used.";
 
 /// The width of an entry's prefix: name, size, date and two blanks.
 inline constexpr std::size_t kPrefixWidth = 33;

@@ -54,7 +54,7 @@ class ListingWriter {
     if (records_) return records_->description_line(text, on_entry_line, out);
     if (!on_entry_line) out.write(kContinuationPrefix);
     out.write(text);
-    out.write("\r\n");
+    out.write(kLineEnd);
   }
 
   /// A description line written in pieces, as word wrap writes it: begun,
@@ -73,14 +73,16 @@ class ListingWriter {
   /// Ends the description line begun last.
   void end_line(OutputBuffer& out) {
     if (records_) return records_->end_line(out);
-    out.write("\r\n");
+    out.write(kLineEnd);
   }
 
   /// The entry begun last is completed without a description line, as the
   /// next entry line completes it: "No description used." in the listing;
   /// an empty description in a record.
   void no_description(OutputBuffer& out) {
-    if (!records_) out.write(kNoDescription);
+    if (records_) return;
+    out.write(kNoDescription);
+    out.write(kLineEnd);
   }
 
   /// The entry begun last, if one is still open, is complete: at the next

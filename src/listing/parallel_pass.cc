@@ -1,7 +1,6 @@
 #include "listing/parallel_pass.h"
 
 #include <algorithm>
-#include <atomic>
 #include <new>
 
 #include "listing/chunk_cut.h"
@@ -83,13 +82,13 @@ class ParallelPass {
 
   /// The end of the input: the last chunk, then everything written.
   PassResult finish(Chunk* chunk) {
-    ++chunk->counts.lines_read;  // the attempt that met the end
+    chunk->counts.attempt_without_line();  // the attempt that met the end
     chunk->last = true;
     if (continuing_) {
       // The end of a run this thread was cleaning: it cleans the rest too.
       chunk->first = first_pending_;
       chunk->continues = rest_continues_;
-      clean_chunk(*chunk, pipeline_.own_pass(), never_cancelled_);
+      clean_chunk(*chunk, pipeline_.own_pass(), pipeline_.cancel_token());
     }
     submit(chunk, continuing_);
     return pipeline_.finish();
@@ -102,7 +101,7 @@ class ParallelPass {
   PassResult stop_with(PassResult r, Chunk* chunk) {
     if (const PassResult failed = pipeline_.writer_failure(); failed != PassResult::kGoOn) return failed;
     if (r != PassResult::kReadError) {
-      request_stop(kWriterSlot);
+      pipeline_.stop_writer();
       return r;
     }
     chunk->input.truncate(continuing_ ? 0 : whole_lines_length(chunk->input.view()));
@@ -144,7 +143,7 @@ class ParallelPass {
     PassResult r = PassResult::kGoOn;
     try {
       r = clean_lines(chunk->input.view(), first_pending_, rest_continues_, pass, chunk->output, chunk->counts,
-                      never_cancelled_);
+                      pipeline_.cancel_token());
       if (r == PassResult::kGoOn && ends_run) r = pass.complete_entry(chunk->output, chunk->counts);
     } catch (const std::bad_alloc&) {
       r = PassResult::kNoBufferMemory;
@@ -164,7 +163,6 @@ class ParallelPass {
   bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
   bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
   bool rest_continues_ = false;  ///< the bytes it cleans next begin with a later piece of a long line
-  const std::atomic<bool> never_cancelled_{false};  ///< what this thread's own cleaning checks
 };
 
 }  // namespace

@@ -15,7 +15,7 @@ namespace vork {
 /// crosses a chunk; the workers clean the chunks, each with a state of its
 /// own; this thread writes them in input order and adds up their counters.
 /// The output, the counters and the result are those of the single pass: when
-/// several chunks fail, the earliest in the input decides. Returns kGoOn when
+/// several chunks fail, the earliest in the input decides. Returns kEnd when
 /// everything is written.
 PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, std::string_view first_line);
 

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -19,10 +20,20 @@ struct NextLine {
   bool continues = false;  ///< a later piece of a line longer than the reader hands out whole
 };
 
-/// Reads the next line, counting the attempt in `lines_read`.
-inline NextLine next_line(LineReader& input, RunStats& stats) {
+/// Which pass reads a line: the header pass (its lines and the line that
+/// ends the header) or the body pass (every line after that).
+enum class ReadBy { kHeaderPass, kBodyPass };
+
+/// Reads the next line, counting the read as `by` counts it.
+inline NextLine next_line(LineReader& input, PassCounts& counts, ReadBy by) {
   const LineReader::Line read = input.read_line();
-  ++stats.lines_read;
+  if (read.result != LineReader::Result::kLine) {
+    counts.attempt_without_line();
+  } else if (by == ReadBy::kHeaderPass) {
+    counts.header_line_read(read.text.size());
+  } else {
+    counts.body_line_read(read.text.size());
+  }
   switch (read.result) {
     case LineReader::Result::kLine:
       return {PassResult::kGoOn, read.text, read.continues};

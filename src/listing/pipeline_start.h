@@ -20,7 +20,7 @@ std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes);
 /// threads as memory allows: fewer when what that many take cannot be had
 /// (an address space limit, or allocations refused). Null when not even two
 /// threads fit: the single pass is to run instead.
-std::unique_ptr<ChunkPipeline> start_pipeline(ListingIo& io, const RunOptions& options, RunStats& stats);
+std::unique_ptr<ChunkPipeline> start_pipeline(ListingIo& io, const RunOptions& options, PassCounts& counts);
 
 }  // namespace vork
 

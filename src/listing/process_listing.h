@@ -2,6 +2,7 @@
 #define VORK_LISTING_PROCESS_LISTING_H_
 
 #include "listing/parallelism.h"
+#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/progress.h"
 #include "listing/run_options.h"
@@ -29,7 +30,7 @@ struct ListingIo {
 /// and written in input order: the same bytes and counters as the single
 /// pass, to which it falls back when not even two threads fit. Throws
 /// std::bad_alloc when the single pass's own buffers cannot be taken.
-PassResult process_listing(ListingIo& io, const RunOptions& options, RunStats& stats);
+PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts);
 
 }  // namespace vork
 

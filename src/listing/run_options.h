@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "listing/pass_counts.h"
+
 namespace vork {
 
 /// What the run writes: the cleaned listing, or its records.
@@ -30,16 +32,12 @@ struct RunOptions {
   OutputFormat format = OutputFormat::kDir;  ///< --format=
 };
 
-/// The counters of one run. Sizes and counts are 64-bit so listings over
-/// 2 GiB report true figures.
-struct RunStats {
-  std::int64_t lines_read = 0;     ///< read attempts, the one that met the end included
-  std::int64_t lines_written = 0;  ///< line ends written to the output
-  std::int64_t files_kept = 0;     ///< entries whose prefix was written
-  std::int64_t bytes_read = 0;     ///< input consumed, for the percentage
-  std::int64_t old_size = 0;       ///< input length before processing
-  std::int64_t new_size = 0;       ///< output length after closing
-  std::int64_t start_ticks = 0;    ///< clock at the start, 18.2 ticks a second
+/// What the run reports: the counts of the pass over the listing, and the
+/// driver's own facts about the files and the time.
+struct RunStats : PassCounts {
+  std::int64_t old_size = 0;     ///< input length before processing
+  std::int64_t new_size = 0;     ///< output length after closing
+  std::int64_t start_ticks = 0;  ///< clock at the start, 18.2 ticks a second
 };
 
 }  // namespace vork

@@ -44,49 +44,49 @@ std::string_view first_word(std::string_view text, std::size_t& skipped) {
 
 }  // namespace
 
-PassResult accumulate_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
+PassResult WordWrap::add(std::string_view text, bool first, ListingWriter& writer, OutputBuffer& out,
+                         PassCounts& counts) {
   try {
-    if (state.awaiting_description) {
-      if (!state.memory.grants(Allocation::kWrapBuffer)) return PassResult::kNoBufferMemory;
-      state.wrap_buffer.assign(text);
+    if (first) {
+      if (!memory_.grants(Allocation::kWrapBuffer)) return PassResult::kNoBufferMemory;
+      buffer_.assign(text);
     } else {
-      state.wrap_buffer.push_back(' ');
-      state.wrap_buffer.append(text);
+      buffer_.push_back(' ');
+      buffer_.append(text);
     }
   } catch (const std::bad_alloc&) {
     return PassResult::kNoBufferMemory;
   }
-  state.wrap_pending = true;
-  state.awaiting_description = false;
-  if (state.wrap_buffer.size() < kWrapHeld) return PassResult::kGoOn;
-  const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
-  state.wrap_buffer.clear();
+  pending_ = true;
+  if (buffer_.size() < kWrapHeld) return PassResult::kGoOn;
+  const PassResult result = wrap(buffer_, writer, out, counts);
+  buffer_.clear();
   return result;
 }
 
-PassResult flush_description(ProcessState& state, OutputBuffer& out, RunStats& stats) {
-  if (!state.wrap_pending) return PassResult::kGoOn;
-  const PassResult result = wrap_description(state.wrap_buffer, state, out, stats);
+PassResult WordWrap::flush(ListingWriter& writer, OutputBuffer& out, PassCounts& counts) {
+  if (!pending_) return PassResult::kGoOn;
+  const PassResult result = wrap(buffer_, writer, out, counts);
   if (result != PassResult::kGoOn) return result;
-  state.writer.end_line(out);
-  ++stats.lines_written;
-  state.wrap_pending = false;
-  state.wrap_buffer.clear();
-  state.wrap_column = 0;
-  state.wrap_word_on_line = false;
-  state.wrap_line_open = false;
+  writer.end_line(out);
+  counts.line_written();
+  pending_ = false;
+  buffer_.clear();
+  column_ = 0;
+  word_on_line_ = false;
+  line_open_ = false;
   return PassResult::kGoOn;
 }
 
-PassResult wrap_description(std::string_view text, ProcessState& state, OutputBuffer& out, RunStats& stats) {
-  if (!state.memory.grants(Allocation::kWrapCopy)) return PassResult::kNoCopyMemory;
+PassResult WordWrap::wrap(std::string_view text, ListingWriter& writer, OutputBuffer& out, PassCounts& counts) {
+  if (!memory_.grants(Allocation::kWrapCopy)) return PassResult::kNoCopyMemory;
   try {
-    state.wrap_work.assign(text);
-    state.measure.reserve(text.size());
+    work_.assign(text);
+    measure_.reserve(text.size());
   } catch (const std::bad_alloc&) {
     return PassResult::kNoCopyMemory;
   }
-  const std::string_view work = state.wrap_work;
+  const std::string_view work = work_;
   // Words are only measured when they hold a colour lead-in byte; `next_code`
   // is where the next such byte stands, so a plain word costs a comparison.
   std::size_t next_code = find_color_lead_in(work, 0);
@@ -96,17 +96,16 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
   std::size_t span_begin = 0;
   std::size_t span_end = 0;
   bool in_span = false;
-  ListingWriter& writer = state.writer;
   const auto flush_span = [&] {
     if (in_span) writer.line_text(work.substr(span_begin, span_end - span_begin), out);
   };
-  std::size_t column = state.wrap_column;
-  bool word_on_line = state.wrap_word_on_line;
+  std::size_t column = column_;
+  bool word_on_line = word_on_line_;
   std::size_t pos = 0;
   // The entry's first line goes on its entry line; a call that carries on
   // where the one before stopped carries on that call's line.
-  if (!state.wrap_line_open) writer.begin_line(true, out);
-  state.wrap_line_open = true;
+  if (!line_open_) writer.begin_line(true, out);
+  line_open_ = true;
   for (;;) {
     std::size_t skipped = 0;
     const std::string_view word = first_word(work.substr(pos), skipped);
@@ -120,9 +119,9 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
     std::size_t width = word.size();
     std::size_t advance = width + 1;
     if (next_code < word_end) {
-      state.measure.assign(word);
-      width = strip_all_colors(state.measure).size();
-      advance = strip_all_colors(state.measure).size() + 1;
+      measure_.assign(word);
+      width = strip_all_colors(measure_).size();
+      advance = strip_all_colors(measure_).size() + 1;
       next_code = find_color_lead_in(work, word_end);
     }
     if (column + width <= kWrapWidth) {
@@ -137,7 +136,7 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
     } else {
       flush_span();
       writer.end_line(out);
-      ++stats.lines_written;
+      counts.line_written();
       writer.begin_line(false, out);
       span_begin = word_begin;
       column = advance;
@@ -147,8 +146,8 @@ PassResult wrap_description(std::string_view text, ProcessState& state, OutputBu
     word_on_line = true;
   }
   flush_span();
-  state.wrap_column = column;
-  state.wrap_word_on_line = word_on_line;
+  column_ = column;
+  word_on_line_ = word_on_line;
   return PassResult::kGoOn;
 }
 

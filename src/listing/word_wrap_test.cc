@@ -12,14 +12,15 @@ namespace {
 /// A word of `width` letters.
 std::string w(std::size_t width, char letter = 'a') { return std::string(width, letter); }
 
-/// What wrap_description writes for `text`; every line end it writes is
+/// What WordWrap::wrap writes for `text`; every line end it writes is
 /// counted once in `lines_written`.
 std::string wrapped(const std::string& text) {
   MemoryOutput out;
   Edges system;
-  ProcessState state(system);
-  RunStats stats;
-  EXPECT_EQ(wrap_description(text, state, out, stats), PassResult::kGoOn);
+  WordWrap wrap(system);
+  ListingWriter writer(OutputFormat::kDir);
+  PassCounts stats;
+  EXPECT_EQ(wrap.wrap(text, writer, out, stats), PassResult::kGoOn);
   const std::string written(out.bytes());
   std::int64_t line_ends = 0;
   for (std::size_t at = written.find("\r\n"); at != std::string::npos; at = written.find("\r\n", at + 1)) ++line_ends;
@@ -30,7 +31,7 @@ std::string wrapped(const std::string& text) {
 /// A line break of the wrapped text: the line end and the continuation prefix.
 const std::string kBreak = "\r\n" + std::string(kContinuationPrefix);
 
-TEST(WrapDescription, FillsLinesOfFortyFiveColumns) {
+TEST(WordWrap, FillsLinesOfFortyFiveColumns) {
   // Widths 20 and 24 share a line (45 with their blank); 1 more does not fit.
   EXPECT_EQ(wrapped(w(20) + " " + w(24, 'b') + " c"), w(20) + " " + w(24, 'b') + kBreak + "c");
   EXPECT_EQ(wrapped(w(20) + " " + w(25, 'b')), w(20) + kBreak + w(25, 'b'));
@@ -42,7 +43,7 @@ TEST(WrapDescription, FillsLinesOfFortyFiveColumns) {
   EXPECT_EQ(wrapped("     "), "");
 }
 
-TEST(WrapDescription, WideWordsStandAlone) {
+TEST(WordWrap, WideWordsStandAlone) {
   // A first word of 46 leaves the entry line empty; the next word starts
   // another line and the ones after it join that line.
   EXPECT_EQ(wrapped(w(46) + " b c d"), kBreak + w(46) + kBreak + "b c d");
@@ -51,7 +52,7 @@ TEST(WrapDescription, WideWordsStandAlone) {
   EXPECT_EQ(wrapped(w(70, 'x')), kBreak + w(70, 'x'));
 }
 
-TEST(WrapDescription, ColourCodesTakeNoRoom) {
+TEST(WordWrap, ColourCodesTakeNoRoom) {
   // Ten-letter words behind a code of each family, then a one-letter word: 45.
   const std::string coloured =
       "@X0F" + w(10) + " |0F" + w(10, 'b') + " @0F@" + w(10, 'c') + " \x1b[1;31m" + w(10, 'd') + " e";

@@ -31,16 +31,16 @@ static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_alw
                   std::atomic<const char*>::is_always_lock_free,
               "a signal handler may only touch lock-free atomics");
 
-/// The threads that may be blocked reading or writing a file, by slot; a
-/// slot is in use while its flag is set.
-pthread_t g_io_threads[kIoThreadSlots];
-std::atomic<bool> g_io_watched[kIoThreadSlots];
+/// The threads that may be blocked reading or writing a file, by index; an
+/// index is in use while its flag is set.
+pthread_t g_io_threads[kWatchedThreads];
+std::atomic<bool> g_io_watched[kWatchedThreads];
 
 /// Wakes every watched thread but the calling one from a blocked call.
 void wake_io_threads() {
-  for (int slot = 0; slot < kIoThreadSlots; ++slot) {
-    if (g_io_watched[slot].load(std::memory_order_acquire) && !pthread_equal(g_io_threads[slot], pthread_self())) {
-      pthread_kill(g_io_threads[slot], kWakeSignal);
+  for (int index = 0; index < kWatchedThreads; ++index) {
+    if (g_io_watched[index].load(std::memory_order_acquire) && !pthread_equal(g_io_threads[index], pthread_self())) {
+      pthread_kill(g_io_threads[index], kWakeSignal);
     }
   }
 }
@@ -117,16 +117,16 @@ void remove_unfinished_output() {
   if (const char* path = g_unfinished.exchange(nullptr, std::memory_order_acq_rel)) ::unlink(path);
 }
 
-void watch_io_thread(int slot) {
-  g_io_threads[slot] = pthread_self();
-  g_io_watched[slot].store(true, std::memory_order_release);
+void watch_io_thread(int index) {
+  g_io_threads[index] = pthread_self();
+  g_io_watched[index].store(true, std::memory_order_release);
 }
 
-void unwatch_io_thread(int slot) { g_io_watched[slot].store(false, std::memory_order_release); }
+void unwatch_io_thread(int index) { g_io_watched[index].store(false, std::memory_order_release); }
 
-void request_stop(int slot) {
+void request_stop(int index) {
   g_stop.store(true, std::memory_order_relaxed);
-  if (g_io_watched[slot].load(std::memory_order_acquire)) pthread_kill(g_io_threads[slot], kWakeSignal);
+  if (g_io_watched[index].load(std::memory_order_acquire)) pthread_kill(g_io_threads[index], kWakeSignal);
 }
 
 bool stop_requested() { return g_stop.load(std::memory_order_relaxed); }

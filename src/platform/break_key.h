@@ -50,22 +50,21 @@ void set_unfinished_output(const char* path);
 /// Async-signal-safe.
 void remove_unfinished_output();
 
-/// Slots for the threads that may block reading or writing a file while the
-/// listing is processed: the reading thread and the writing thread.
-inline constexpr int kIoThreadSlots = 2;
-inline constexpr int kReaderSlot = 0;
-inline constexpr int kWriterSlot = 1;
+/// How many threads may be watched at once: threads that may block reading
+/// or writing a file while a run is interrupted, each known by an index
+/// from 0 to kWatchedThreads - 1 that its caller picks.
+inline constexpr int kWatchedThreads = 2;
 
-/// Makes the calling thread the one in `slot`: a signal caught while it is
-/// blocked on a file interrupts it, whichever thread the signal reached.
-void watch_io_thread(int slot);
+/// Makes the calling thread watched thread `index`: a signal caught while
+/// it is blocked on a file interrupts it, whichever thread the signal reached.
+void watch_io_thread(int index);
 
-/// Forgets the thread in `slot`.
-void unwatch_io_thread(int slot);
+/// Forgets watched thread `index`.
+void unwatch_io_thread(int index);
 
-/// Asks the threads of the pass to stop, without a break (another thread
-/// failed), and interrupts the thread in `slot` if it is blocked on a file.
-void request_stop(int slot);
+/// Asks the threads of the run to stop, without a break (another thread
+/// failed), and interrupts watched thread `index` if it is blocked on a file.
+void request_stop(int index);
 
 /// True once a stop was requested.
 bool stop_requested();

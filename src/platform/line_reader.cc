@@ -71,20 +71,17 @@ LineReader::Line LineReader::read_line() {
   for (;;) {
     const char* start = buffer_.get() + begin_;
     const std::size_t available = end_ - begin_;
-    if (available > 0) {
-      // A line is whole once its line feed is in, or once it fills a piece.
-      const std::size_t length = first_line_length(std::string_view(start, available));
-      if (start[length - 1] == '\n' || length == kMaxLine) {
-        // A piece without its line feed is open: the next line continues it.
-        begin_ += length;
-        const bool continues = in_long_line_;
-        in_long_line_ = start[length - 1] != '\n';
-        return {Result::kLine, std::string_view(start, length), continues};
-      }
+    if (const std::size_t length = whole_line_length(std::string_view(start, available)); length > 0) {
+      // A piece without its line feed is open: the next line continues it.
+      begin_ += length;
+      const bool continues = in_long_line_;
+      in_long_line_ = start[length - 1] != '\n';
+      return {Result::kLine, std::string_view(start, length), continues};
     }
     if (at_end_) {
       begin_ = end_;
-      if (available == 0 || (available == 1 && start[0] == '\x1a')) return {Result::kEnd, {}};
+      const std::string_view rest(start, available);
+      if (rest.empty() || is_end_of_file_mark(rest)) return {Result::kEnd, {}};
       const bool continues = in_long_line_;
       in_long_line_ = false;
       return {Result::kLine, std::string_view(start, available), continues};

@@ -36,6 +36,21 @@ class LineReader {
   /// reader handed them out: up to its line feed, at most kMaxLine.
   static std::size_t first_line_length(std::string_view bytes);
 
+  /// Where a line ends, the one rule the reader and whoever cuts its input
+  /// elsewhere follow: the length of the first line of `bytes` once it is
+  /// whole (its line feed is in, or it fills a piece of kMaxLine), else 0:
+  /// the line waits for more bytes, or for the end of the input.
+  static std::size_t whole_line_length(std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    const std::size_t n = first_line_length(bytes);
+    return bytes[n - 1] == '\n' || n == kMaxLine ? n : 0;
+  }
+
+  /// True when the bytes left after the last whole line, at the end of the
+  /// input, are the end of the file rather than a last line: exactly the DOS
+  /// end-of-file byte 0x1A.
+  static bool is_end_of_file_mark(std::string_view final_fragment) { return final_fragment == "\x1a"; }
+
   /// True when `line`, as a reader handed it out, is a piece of a longer
   /// line that the next line handed out continues: kMaxLine bytes and no
   /// line feed at their end.
@@ -46,8 +61,8 @@ class LineReader {
   LineReader(int fd, Edges& edges, Stream stream);
 
   /// The next line, every byte up to and including its line feed. A final
-  /// line without a line feed is a line too, except a final fragment that is
-  /// exactly the DOS end-of-file byte 0x1A, which counts as the end.
+  /// line without a line feed is a line too, except the end-of-file mark
+  /// (is_end_of_file_mark), which counts as the end.
   /// kInterrupted: the break key was pressed while the read was blocked.
   Line read_line();
 
