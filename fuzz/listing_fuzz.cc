@@ -113,9 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vork::DizList list;
   if (with_list) {
-    vork::add_entry(list, "free");
-    vork::add_entry(list, options.case_sensitive ? "Game" : "game ");
-    vork::sort_and_build(list);
+    if (!vork::add_entry(list, "free") || !vork::add_entry(list, options.case_sensitive ? "Game" : "game ") ||
+        !vork::sort_and_build(list)) {
+      std::abort();
+    }
   }
 
   vork::Parallelism single;
