@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "filters/color_families.h"
+
 namespace vork {
 
 /// What the run writes: the cleaned listing, or its records.
@@ -15,10 +17,7 @@ enum class OutputFormat {
 /// The switches of one run: filled by the command-line scan, read-only once
 /// the listing is processed.
 struct RunOptions {
-  bool pcboard = false;         ///< -p: strip PCBoard colour codes
-  bool wildcat = false;         ///< -c: strip Wild Cat colour codes
-  bool pipe = false;            ///< -i: strip PIPE colour codes
-  bool ansi = false;            ///< -a: strip ANSI escape sequences
+  ColorSet colors = 0;          ///< the colour-code families to strip, each by its own switch
   bool high_ascii = false;      ///< -s: strip bytes 0x80 to 0xFF
   bool graphics = false;        ///< -g: squeeze ASCII graphics
   bool nuked = false;           ///< -n: drop nuked entries
