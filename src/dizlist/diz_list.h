@@ -61,8 +61,8 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
 
 /// True when the description's key contains some loaded entry; false
 /// otherwise, and always when the list holds no entries. The key is a copy of
-/// the description stripped of ANSI, PIPE, Wild Cat and PCBoard codes
-/// whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
+/// the description stripped of the codes of every colour family
+/// (strip_all_colors) whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
 /// not trimmed. Builds the key in `key`, the caller's buffer, so it
 /// allocates nothing once that buffer is large enough.
 bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key);

@@ -40,8 +40,7 @@ std::size_t find_color_lead_in(std::string_view text, std::size_t from);
 inline bool may_hold_color_codes(std::string_view text) { return color_lead_ins(text) != 0; }
 
 /// Removes every family, in the order the measuring and lookup copies use:
-/// the reverse of kColorFamilies (ANSI, then PIPE, then Wild Cat, then
-/// PCBoard).
+/// the reverse of kColorFamilies.
 std::string& strip_all_colors(std::string& text);
 
 }  // namespace vork
