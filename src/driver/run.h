@@ -14,6 +14,7 @@ namespace vork {
 /// validation, set-up, the pass over the listing and the report, reaching the
 /// system through `edges`; or the usage text or the version when asked for.
 /// `out` and `err` are the consoles on standard output and standard error.
+/// Returns how the run ended, the process's exit status.
 ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err, Edges& edges);
 
 }  // namespace vork
