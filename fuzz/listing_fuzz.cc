@@ -93,10 +93,14 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   vork::RunOptions options;
-  options.pcboard = (data[0] & 1u) != 0;
-  options.wildcat = (data[0] & 2u) != 0;
-  options.pipe = (data[0] & 4u) != 0;
-  options.ansi = (data[0] & 8u) != 0;
+  const bool pcboard = (data[0] & 1u) != 0;
+  const bool wildcat = (data[0] & 2u) != 0;
+  const bool pipe = (data[0] & 4u) != 0;
+  const bool ansi = (data[0] & 8u) != 0;
+  options.colors = (pcboard ? vork::family_bit(vork::family_index('p')) : 0u) |
+                   (wildcat ? vork::family_bit(vork::family_index('c')) : 0u) |
+                   (pipe ? vork::family_bit(vork::family_index('i')) : 0u) |
+                   (ansi ? vork::family_bit(vork::family_index('a')) : 0u);
   options.high_ascii = (data[0] & 16u) != 0;
   options.graphics = (data[0] & 32u) != 0;
   options.nuked = (data[0] & 64u) != 0;
@@ -113,9 +117,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   vork::DizList list;
   if (with_list) {
-    vork::add_entry(list, "free");
-    vork::add_entry(list, options.case_sensitive ? "Game" : "game ");
-    vork::sort_and_build(list);
+    if (!vork::add_entry(list, "free") || !vork::add_entry(list, options.case_sensitive ? "Game" : "game ") ||
+        !vork::sort_and_build(list)) {
+      std::abort();
+    }
   }
 
   vork::Parallelism single;
@@ -137,10 +142,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "the parallel pass counts what the single pass counts");
 
   vork::fuzz::ModelSwitches model;
-  model.pcboard = options.pcboard;
-  model.wildcat = options.wildcat;
-  model.pipe = options.pipe;
-  model.ansi = options.ansi;
+  model.pcboard = pcboard;
+  model.wildcat = wildcat;
+  model.pipe = pipe;
+  model.ansi = ansi;
   model.high_ascii = options.high_ascii;
   model.graphics = options.graphics;
   model.nuked = options.nuked;

@@ -16,24 +16,25 @@
 namespace vork::test {
 namespace {
 
-/// Sets VORK_THREADS for the runs started while it lives.
-class ThreadsSetting {
+/// Sets an environment variable for the runs started while it lives.
+class EnvironmentSetting {
  public:
-  explicit ThreadsSetting(const std::string& threads) {
-    if (const char* old = std::getenv("VORK_THREADS")) saved_ = old;
-    ::setenv("VORK_THREADS", threads.c_str(), 1);
+  EnvironmentSetting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    ::setenv(name, value.c_str(), 1);
   }
-  ~ThreadsSetting() {
+  ~EnvironmentSetting() {
     if (saved_.empty()) {
-      ::unsetenv("VORK_THREADS");
+      ::unsetenv(name_);
     } else {
-      ::setenv("VORK_THREADS", saved_.c_str(), 1);
+      ::setenv(name_, saved_.c_str(), 1);
     }
   }
-  ThreadsSetting(const ThreadsSetting&) = delete;
-  ThreadsSetting& operator=(const ThreadsSetting&) = delete;
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
 
  private:
+  const char* name_;
   std::string saved_;
 };
 
@@ -65,9 +66,9 @@ struct Outcome {
 /// with `threads` threads and chunks of `chunk_bytes`.
 Outcome run_once(const ScratchDir& dir, const std::vector<std::string>& faults, const std::vector<std::string>& args,
                  const std::string& threads, int chunk_bytes) {
-  ThreadsSetting setting(threads);
-  std::vector<std::string> seams = faults;
-  seams.push_back("--chunk-bytes=" + std::to_string(chunk_bytes));
+  EnvironmentSetting threads_setting("VORK_THREADS", threads);
+  EnvironmentSetting chunk_setting("VORK_CHUNK_BYTES", std::to_string(chunk_bytes));
+  const std::vector<std::string>& seams = faults;
   std::vector<std::string> all = {dir.path("in.lst"), dir.path("out.lst")};
   all.insert(all.end(), args.begin(), args.end());
   Outcome outcome{run_vork_seam(seams, all), read_file(dir.path("out.lst")), file_exists(dir.path("out.lst"))};

@@ -1,6 +1,5 @@
-// vork with faults at its edges: the leading --fail-... arguments set them,
-// --chunk-bytes=N the size the parallel pass cuts its chunks at; the
-// arguments after "--" are vork's own command line.
+// vork with faults at its edges: the leading --fail-... arguments set them;
+// the arguments after "--" are vork's own command line.
 #include <unistd.h>
 
 #include <csignal>
@@ -28,7 +27,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   vork::end_runs_out_of_memory_cleanly();
   vork::FaultEdges edges;
-  std::size_t chunk_bytes = 0;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const char* a = argv[i];
@@ -39,7 +37,6 @@ int main(int argc, char** argv) {
     else if (std::strncmp(a, "--fail-input-read-after=", 24) == 0) edges.fail_input_read_after = value_of(a);
     else if (std::strncmp(a, "--fail-list-read-after=", 23) == 0) edges.fail_list_read_after = value_of(a);
     else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
-    else if (std::strncmp(a, "--chunk-bytes=", 14) == 0) chunk_bytes = static_cast<std::size_t>(value_of(a));
     else return 100;
   }
   std::vector<std::string> args;
@@ -47,5 +44,5 @@ int main(int argc, char** argv) {
   for (++i; i < argc; ++i) args.emplace_back(argv[i]);
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
   vork::Console err = vork::Console::for_fd(STDERR_FILENO);
-  return vork::run(args, out, err, edges, chunk_bytes);
+  return static_cast<int>(vork::run(args, out, err, edges));
 }

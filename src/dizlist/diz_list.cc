@@ -50,10 +50,10 @@ bool sorts_before(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void add_entry(DizList& list, std::string_view entry) {
-  if (entry.empty()) return;
+bool add_entry(DizList& list, std::string_view entry) {
+  if (entry.empty()) return true;
   if (list.starts.empty()) list.starts.push_back(0);
-  if (entry.size() > kMaxText - list.text.size()) throw std::bad_alloc();
+  if (entry.size() > kMaxText - list.text.size()) return false;
   list.starts.push_back(list.text.size() + entry.size());
   try {
     list.text.append(entry);
@@ -61,9 +61,10 @@ void add_entry(DizList& list, std::string_view entry) {
     list.starts.pop_back();  // leave the list as it was
     throw;
   }
+  return true;
 }
 
-void sort_and_build(DizList& list) {
+bool sort_and_build(DizList& list) {
   const std::size_t count = list.size();
   // Sort by the first eight bytes held beside the index, so most comparisons
   // need no look into the text; ties compare the whole entries.
@@ -94,10 +95,11 @@ void sort_and_build(DizList& list) {
   items = {};
 
   Matcher matcher;
-  matcher.build(text, starts);
+  if (!matcher.build(text, starts)) return false;
   list.text = std::move(text);
   list.starts = std::move(starts);
   list.matcher = std::move(matcher);
+  return true;
 }
 
 bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key) {

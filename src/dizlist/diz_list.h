@@ -31,15 +31,18 @@ struct DizList {
   }
 };
 
-/// Appends one entry, in load order; an empty entry is not stored. Throws
-/// std::bad_alloc, leaving the list as it was, when storage cannot grow or
-/// the list would outgrow what the matcher can address.
-void add_entry(DizList& list, std::string_view entry);
+/// Appends one entry, in load order; an empty entry is not stored. False,
+/// the list left as it was, when the list would outgrow what the matcher can
+/// address; throws std::bad_alloc, the list left as it was, when storage
+/// cannot grow.
+[[nodiscard]] bool add_entry(DizList& list, std::string_view entry);
 
 /// Sorts the entries in ascending unsigned byte order (duplicates kept) and
-/// builds the matcher over them. Throws std::bad_alloc, leaving the list as
-/// it was, when the memory this takes is not there.
-void sort_and_build(DizList& list);
+/// builds the matcher over them. False, the list left as it was, when the
+/// entries need more states than the matcher can number; throws
+/// std::bad_alloc, the list left as it was, when the memory this takes is not
+/// there.
+[[nodiscard]] bool sort_and_build(DizList& list);
 
 /// How loading ended.
 enum class LoadResult {
@@ -58,8 +61,8 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
 
 /// True when the description's key contains some loaded entry; false
 /// otherwise, and always when the list holds no entries. The key is a copy of
-/// the description stripped of ANSI, PIPE, Wild Cat and PCBoard codes
-/// whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
+/// the description stripped of the codes of every colour family
+/// (strip_all_colors) whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
 /// not trimmed. Builds the key in `key`, the caller's buffer, so it
 /// allocates nothing once that buffer is large enough.
 bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key);

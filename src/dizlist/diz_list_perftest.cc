@@ -74,8 +74,10 @@ std::vector<std::string> Descriptions(std::size_t count, std::mt19937& rng, cons
 /// The list of `phrases` made ready for lookups.
 DizList ReadyList(const std::vector<std::string>& phrases) {
   DizList list;
-  for (const std::string& phrase : phrases) add_entry(list, phrase);
-  sort_and_build(list);
+  for (const std::string& phrase : phrases) {
+    if (!add_entry(list, phrase)) std::abort();
+  }
+  if (!sort_and_build(list)) std::abort();
   return list;
 }
 

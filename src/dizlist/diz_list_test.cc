@@ -18,9 +18,11 @@ DizList MakeList(const std::vector<std::string>& lines, bool case_sensitive) {
   DizList list;
   std::string entry;
   for (const std::string& line : lines) {
-    if (normalize_entry(line, case_sensitive, entry)) add_entry(list, entry);
+    if (normalize_entry(line, case_sensitive, entry)) {
+      EXPECT_TRUE(add_entry(list, entry));
+    }
   }
-  sort_and_build(list);
+  EXPECT_TRUE(sort_and_build(list));
   return list;
 }
 
@@ -167,9 +169,9 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
       std::string entry = pick(6, 1);
       if (!case_sensitive) to_lower(entry);
       entries.push_back(entry);
-      add_entry(list, entry);
+      ASSERT_TRUE(add_entry(list, entry));
     }
-    sort_and_build(list);
+    ASSERT_TRUE(sort_and_build(list));
     std::string scratch;
     for (int k = 0; k < 100; ++k) {
       const std::string key = pick(24, 0);

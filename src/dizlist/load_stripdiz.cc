@@ -42,8 +42,7 @@ bool headroom_left() {
 bool sort_and_build_within_memory(DizList& list) {
   for (bool dropped = false;; dropped = true) {
     try {
-      sort_and_build(list);
-      if (headroom_left()) return dropped;
+      if (sort_and_build(list) && headroom_left()) return dropped;
     } catch (const std::bad_alloc&) {
     }
     list.matcher.clear();
@@ -55,26 +54,28 @@ bool sort_and_build_within_memory(DizList& list) {
 /// Stores the entry of the line that `piece` ends in the list, joining the
 /// reader's pieces of a line longer than it hands out whole in `long_line`;
 /// a piece that does not end its line (`ends_line` false) is only kept
-/// there. Throws std::bad_alloc when the entry does not fit.
-void store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, Edges& edges,
+/// there. False when the list can take no more entries; throws
+/// std::bad_alloc when memory for the entry is not there.
+bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, Edges& edges,
                  std::string& long_line, std::string& entry, DizList& list) {
   if (!ends_line) {
     long_line.append(piece);
-    return;
+    return true;
   }
   std::string_view line = piece;
   if (!long_line.empty()) {
     if (!at_end) long_line.append(piece);
     line = long_line;
   } else if (at_end) {
-    return;
+    return true;
   }
   const bool keep = normalize_entry(line, case_sensitive, entry);
   long_line.clear();
   if (keep) {
     if (!edges.grants(Allocation::kListEntry)) throw std::bad_alloc();
-    add_entry(list, entry);
+    return add_entry(list, entry);
   }
+  return true;
 }
 
 /// Reads every line into the list and counts the file's entries into
@@ -100,9 +101,12 @@ LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, D
       counter.take(read.text, ends_line);
     }
     if (storing) {
+      bool stored = false;
       try {
-        store_piece(read.text, ends_line, at_end, case_sensitive, edges, long_line, entry, list);
+        stored = store_piece(read.text, ends_line, at_end, case_sensitive, edges, long_line, entry, list);
       } catch (const std::bad_alloc&) {
+      }
+      if (!stored) {
         if (list.empty()) return LoadResult::kNoMemory;
         storing = false;
         long_line = std::string();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <new>
 #include <numeric>
 #include <utility>
 
@@ -66,11 +65,11 @@ std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, cons
 
 }  // namespace
 
-void Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
+bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
   const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
   const std::size_t count = count_states(text, starts);
   // State numbers and the hit bit share 32 bits.
-  if (count >= kHit - 1) throw std::bad_alloc();
+  if (count >= kHit - 1) return false;
   const auto total = static_cast<std::uint32_t>(count);
 
   std::vector<std::uint32_t> root(256, 0);
@@ -172,6 +171,7 @@ void Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
   dense_ = std::move(dense);
   states_ = std::move(states);
   labels_ = std::move(labels);
+  return true;
 }
 
 std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {

@@ -23,8 +23,10 @@ class Matcher {
   /// Builds the automaton over the entries stored back to back in `text`:
   /// entry i is text[starts[i], starts[i + 1]). The entries must be sorted in
   /// ascending unsigned byte order and none may be empty. Replaces what was
-  /// built before; on std::bad_alloc the matcher is left as it was.
-  void build(std::string_view text, std::span<const std::size_t> starts);
+  /// built before. False, the matcher left as it was, when the entries need
+  /// more states than a state number holds; on std::bad_alloc the matcher is
+  /// left as it was too.
+  [[nodiscard]] bool build(std::string_view text, std::span<const std::size_t> starts);
 
   /// True when `text`, with every byte first mapped through `fold`, contains
   /// some entry as a contiguous run of bytes. Stops at the first hit.

@@ -4,8 +4,8 @@
 
 namespace vork {
 
-int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
-              int status, Edges& edges) {
+ExitStatus abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
+                     ExitStatus status, Edges& edges) {
   Console& console = consoles.report;
   console.write(message);
   console.flush();

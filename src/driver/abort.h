@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "driver/diagnostics.h"
+#include "driver/exit_status.h"
 #include "platform/console.h"
 #include "platform/edges.h"
 #include "platform/output_file.h"
@@ -36,8 +37,8 @@ struct SavedOutput {
 /// `reason` on standard error, the cursor shown again. A previous output
 /// that was being replaced stays as it was. Returns `status` for the
 /// process to exit with.
-int abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
-              int status, Edges& edges);
+ExitStatus abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
+                     ExitStatus status, Edges& edges);
 
 /// The message of a failed write or read: "\n\nUnable to write "NAME"!  Aborting!  ".
 std::string io_failure_message(std::string_view verb, std::string_view name);

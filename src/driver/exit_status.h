@@ -3,7 +3,9 @@
 
 namespace vork {
 
-/// Every way a run ends, as the exit status the process returns.
+/// Every way a run ends, as the exit status the process returns. Some
+/// shortages of memory share a number: each has its own name for what ran
+/// short.
 enum ExitStatus : int {
   kExitOk = 0,                 ///< normal end
   kExitUsage = 1,              ///< fewer than two arguments
@@ -14,7 +16,9 @@ enum ExitStatus : int {
   kExitDizOpen = 6,            ///< the STRIPDIZ file cannot be opened
   kExitInvalidRatio = 7,       ///< a STRIPDIZ file without a ratio switch
   kExitDizMemory = 8,          ///< not even one STRIPDIZ entry fits in memory
-  kExitWrapBufferMemory = 9,   ///< the word-wrap buffer cannot be allocated
+  kExitPassMemory = 9,         ///< a buffer of the pass (the word-wrap buffer, a chunk) cannot be allocated
+  kExitRunBufferMemory = 9,    ///< the input's and the output's buffers cannot be allocated
+  kExitMemoryGone = 9,         ///< memory ran out where not even an exception could be made
   kExitOutputMeasure = 10,     ///< the output cannot be opened again to measure it
   kExitBreak = 11,             ///< the break key
   kExitWrapCopyMemory = 12,    ///< the word-wrap writer's copy cannot be allocated

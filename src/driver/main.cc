@@ -22,5 +22,5 @@ int main(int argc, char** argv) {
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
   vork::Console err = vork::Console::for_fd(STDERR_FILENO);
   vork::Edges system;
-  return vork::run(args, out, err, system);
+  return static_cast<int>(vork::run(args, out, err, system));
 }

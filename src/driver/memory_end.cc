@@ -31,7 +31,7 @@ std::atomic<int> g_console_fd{STDOUT_FILENO};
     ssize_t ignored = ::write(g_console_fd.load(), kMessage.data(), kMessage.size());
     ignored = ::write(STDERR_FILENO, kReason.data(), kReason.size());
     (void)ignored;
-    ::_exit(kExitWrapBufferMemory);
+    ::_exit(kExitMemoryGone);
   }
   if (g_previous != nullptr) g_previous();
   std::abort();

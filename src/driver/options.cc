@@ -2,32 +2,13 @@
 
 #include <array>
 
+#include "driver/switches.h"
 #include "filters/char_class.h"
 #include "filters/strings.h"
 
 namespace vork {
 
 namespace {
-
-/// The switches, each with the field it sets.
-struct Switch {
-  std::string_view text;
-  bool RunOptions::*field;
-};
-
-constexpr std::array<Switch, 11> kSwitches = {{
-    {"-p", &RunOptions::pcboard},
-    {"-c", &RunOptions::wildcat},
-    {"-i", &RunOptions::pipe},
-    {"-a", &RunOptions::ansi},
-    {"-s", &RunOptions::high_ascii},
-    {"-g", &RunOptions::graphics},
-    {"-n", &RunOptions::nuked},
-    {"-z", &RunOptions::zipzap},
-    {"-u", &RunOptions::case_sensitive},
-    {"-w", &RunOptions::wordwrap},
-    {"-q", &RunOptions::quiet},
-}};
 
 /// A long option, matched whole, or by its beginning when it ends in "=".
 struct LongOption {
@@ -57,8 +38,9 @@ bool is_ratio(const std::string& lowered) {
 /// The switch the lower-cased argument begins with, or null.
 const Switch* find_switch(const std::string& lowered) {
   std::string_view head = substring(lowered, 1, 2);
+  if (head.size() != 2 || head[0] != '-') return nullptr;
   for (const Switch& s : kSwitches) {
-    if (head == s.text) return &s;
+    if (head[1] == s.letter) return &s;
   }
   return nullptr;
 }
@@ -129,7 +111,7 @@ RunOptions parse_options(const std::vector<std::string>& args) {
   for (std::size_t i = 3; i < args.size(); ++i) {
     if (diz && i == *diz) continue;
     std::string lowered = lower_case_copy(args[i]);
-    if (const Switch* s = find_switch(lowered)) options.*(s->field) = true;
+    if (const Switch* s = find_switch(lowered)) set(options, *s);
     if (is_ratio(lowered)) options.ratio = lowered[1] - '0';
   }
   return options;

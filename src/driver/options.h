@@ -19,8 +19,8 @@ std::string lower_case_copy(std::string_view text);
 /// messages.
 std::string upper_case_copy(std::string_view text);
 
-/// True when the argument, lower-cased, begins with one of the eleven
-/// switches -p -c -i -a -s -g -n -z -u -w -q.
+/// True when the argument, lower-cased, begins with one of the letter
+/// switches (kSwitches).
 bool is_switch(std::string_view argument);
 
 /// What a command line asks for: a run, or one of the two texts that are

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vork {
@@ -17,15 +18,25 @@ struct Scan {
   std::string stripdiz;  // empty: none
 };
 
+/// True when `options` strips the colour family of that name.
+bool strips(const RunOptions& options, std::string_view family) {
+  for (std::size_t i = 0; i < kColorFamilies.size(); ++i) {
+    if (kColorFamilies[i].name == family) return (options.colors & family_bit(i)) != 0;
+  }
+  ADD_FAILURE() << "no family " << family;
+  return false;
+}
+
 Scan scan(std::vector<std::string> tail) {
   std::vector<std::string> args = {"vork", "in", "out"};
   args.insert(args.end(), tail.begin(), tail.end());
   RunOptions o = parse_options(args);
   Scan s;
-  const std::pair<bool, char> flags[] = {{o.pcboard, 'p'},  {o.wildcat, 'c'},        {o.pipe, 'i'},
-                                         {o.ansi, 'a'},     {o.high_ascii, 's'},     {o.graphics, 'g'},
-                                         {o.nuked, 'n'},    {o.zipzap, 'z'},         {o.case_sensitive, 'u'},
-                                         {o.wordwrap, 'w'}, {o.quiet, 'q'}};
+  const std::pair<bool, char> flags[] = {
+      {strips(o, "PCBoard"), 'p'}, {strips(o, "Wild Cat"), 'c'}, {strips(o, "PIPE"), 'i'},
+      {strips(o, "ANSI"), 'a'},    {o.high_ascii, 's'},          {o.graphics, 'g'},
+      {o.nuked, 'n'},              {o.zipzap, 'z'},              {o.case_sensitive, 'u'},
+      {o.wordwrap, 'w'},           {o.quiet, 'q'}};
   for (auto [set, letter] : flags) {
     if (set) s.switches += letter;
   }
@@ -70,8 +81,7 @@ TEST(ParseOptions, SwitchesRatioAndStripdizArgument) {
 
 TEST(ParseOptions, FirstTwoArgumentsAreNamesOnly) {
   RunOptions o = parse_options({"vork", "-p", "-c"});
-  EXPECT_FALSE(o.pcboard);
-  EXPECT_FALSE(o.wildcat);
+  EXPECT_EQ(o.colors, 0u);
 }
 
 TEST(Requested, HelpAndVersionAnywhereButAsTheListName) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "driver/options.h"
+#include "driver/switches.h"
 #include "platform/clock.h"
 
 namespace vork {
@@ -14,12 +15,6 @@ namespace {
 constexpr std::string_view kProgressTop = "                                 Sorting \xFA\xF9\xBF\n";
 /// The second progress line, which the next message continues.
 constexpr std::string_view kProgressBottom = "                                           \xC0\xC4\xC4\xF9\xFA\x10 ";
-
-/// Writes one yes/no line of the settings echo.
-void print_flag(Console& console, std::string_view label, bool value) {
-  console.write(label);
-  console.write(value ? "yes\n" : "no\n");
-}
 
 }  // namespace
 
@@ -44,22 +39,16 @@ void print_banner(Console& console) {
 
 void print_usage(Console& console) {
   print_banner(console);
+  console.write("Usage:\n   VORK dir out");
+  for (const Switch& s : kSwitches) console.printf(" [-%c]", s.letter);
   console.write(
-      "Usage:\n"
-      "   VORK dir out [-p] [-c] [-i] [-a] [-s] [-g] [-n] [-z] [-u] [-w] [-q] [-X diz]\n\n"
+      " [-X diz]\n\n"
       "        dir     path and filename to your directory file          (mandatory)\n"
-      "        out     path and filename of the output file              (mandatory)\n"
-      "        -p      strip PCBoard colors when processing              (def: no)\n"
-      "        -c      strip Wild Cat colors when processing             (def: no)\n"
-      "        -i      strip PIPE colors when processing                 (def: no)\n"
-      "        -a      strip ANSI colors when processing                 (def: no)\n"
-      "        -s      strip HIGH ASCII characters when processing       (def: no)\n"
-      "        -g      strip ASCII graphics when processing              (def: no)\n"
-      "        -n      zap NUKED file descriptions when processing       (def: no)\n"
-      "        -z      strip ZIPZAP information when processing          (def: no)\n"
-      "        -u      use SENSITIVE case when processing                (def: no)\n"
-      "        -w      use smart WORDWRAP when processing                (def: no)\n"
-      "        -q      use QUIET mode when processing                    (def: no)\n"
+      "        out     path and filename of the output file              (mandatory)\n");
+  for (const Switch& s : kSwitches) {
+    console.printf("        -%c      %-50.*s(def: no)\n", s.letter, static_cast<int>(s.usage.size()), s.usage.data());
+  }
+  console.write(
       "        -X      ratio for STRIPDIZ comparison (1-9, 0-disable)    (optional)\n"
       "        diz     path and filename to your STRIPDIZ file           (optional)\n\n"
       "Note: VORK will zap any line that does not have any alpha-numeric characters.\n");
@@ -68,17 +57,9 @@ void print_usage(Console& console) {
 void print_settings(Console& console, const RunOptions& options, std::string_view input, std::string_view output) {
   console.printf("       Input File              : %-40s\n", lower_case_copy(input).c_str());
   console.printf("       Output File             : %-40s\n", lower_case_copy(output).c_str());
-  print_flag(console, "       Strip PCBoard colors    : ", options.pcboard);
-  print_flag(console, "       Strip Wild Cat colors   : ", options.wildcat);
-  print_flag(console, "       Strip PIPE colors       : ", options.pipe);
-  print_flag(console, "       Strip ANSI colors       : ", options.ansi);
-  print_flag(console, "       Strip HIGH ASCII chars  : ", options.high_ascii);
-  print_flag(console, "       Strip ASCII graphics    : ", options.graphics);
-  print_flag(console, "       Strip NUKED files       : ", options.nuked);
-  print_flag(console, "       Strip ZIPZAP info       : ", options.zipzap);
-  print_flag(console, "       Case SENSITIVE          : ", options.case_sensitive);
-  print_flag(console, "       Use smart WORDWRAP      : ", options.wordwrap);
-  print_flag(console, "       Run in QUIET mode       : ", options.quiet);
+  for (const Switch& s : kSwitches) {
+    console.printf("       %-24.*s: %s\n", static_cast<int>(s.label.size()), s.label.data(), is_set(options, s) ? "yes" : "no");
+  }
   console.write("       STRIPDIZ File           : ");
 }
 

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <cstdlib>
 #include <new>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "driver/format_option.h"
 #include "driver/memory_end.h"
 #include "driver/options.h"
+#include "driver/pass_spread.h"
 #include "driver/report.h"
 #include "driver/streams.h"
 #include "driver/version.h"
@@ -21,7 +21,6 @@
 #include "listing/run_options.h"
 #include "platform/break_key.h"
 #include "platform/clock.h"
-#include "platform/cpus.h"
 #include "platform/file.h"
 #include "platform/job_control.h"
 #include "platform/output_target.h"
@@ -31,14 +30,14 @@ namespace vork {
 namespace {
 
 /// Ends an early exit that comes after the cursor was hidden.
-int end_with_cursor(Console& console, int status) {
+ExitStatus end_with_cursor(Console& console, ExitStatus status) {
   console.cursor_show();
   return status;
 }
 
 /// Ends a run whose output is dealt with: the cursor shown again, then a
 /// SIGTERM, SIGHUP or SIGQUIT caught meanwhile ends the process by it.
-int end_with_cursor_or_signal(Console& console, int status) {
+ExitStatus end_with_cursor_or_signal(Console& console, ExitStatus status) {
   console.cursor_show();
   end_by_caught_signal();
   return status;
@@ -46,8 +45,8 @@ int end_with_cursor_or_signal(Console& console, int status) {
 
 /// Ends an early exit whose message is "Unable to open "NAME"!", with the
 /// reason the opening failed on standard error.
-int open_failure(Consoles& consoles, const std::string& name, FileRole role, std::string_view verb, int error,
-                 int status) {
+ExitStatus open_failure(Consoles& consoles, const std::string& name, FileRole role, std::string_view verb, int error,
+                        ExitStatus status) {
   print_open_failure(consoles.report, name);
   print_diagnostic(consoles, cannot(verb, name, role, error));
   return status;
@@ -55,7 +54,7 @@ int open_failure(Consoles& consoles, const std::string& name, FileRole role, std
 
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
-int load_list(Consoles& consoles, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
+ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
   Console& console = consoles.report;
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
@@ -105,8 +104,8 @@ int load_list(Consoles& consoles, const std::string& name, const RunOptions& opt
 
 /// The pass's failures, each with its abort message, its reason and status;
 /// `read_error` is the errno of the input's failed read.
-int abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-                  int read_error, Edges& edges) {
+ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
+                         int read_error, Edges& edges) {
   const std::string no_memory = with_reason("cannot allocate a buffer", ENOMEM);
   switch (result) {
     case PassResult::kBreak:
@@ -124,7 +123,7 @@ int abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& save
       return abort_run(consoles, saved, io_failure_message("read", input),
                        cannot("read", input, FileRole::kInput, read_error), kExitReadError, edges);
     case PassResult::kNoBufferMemory:
-      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapBufferMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitPassMemory, edges);
     case PassResult::kNoCopyMemory:
       return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapCopyMemory, edges);
     case PassResult::kGoOn:
@@ -136,27 +135,11 @@ int abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& save
 
 /// Aborts the run for `result`; a SIGTERM, SIGHUP or SIGQUIT that stopped it
 /// then ends the process by that signal.
-int abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-              int read_error, Edges& edges) {
-  const int status = abort_run_for(result, consoles, saved, input, read_error, edges);
+ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
+                     int read_error, Edges& edges) {
+  const ExitStatus status = abort_run_for(result, consoles, saved, input, read_error, edges);
   end_by_caught_signal();
   return status;
-}
-
-/// Listings smaller than this are cleaned on one thread: below it, starting
-/// the workers costs more than they save (see bench/README.md).
-constexpr std::int64_t kParallelFrom = std::int64_t{2} << 20;
-
-/// The threads of the body pass: VORK_THREADS when it holds a number from 1
-/// to 1024, else one for a listing too small to gain, else one for each CPU
-/// the process may use.
-unsigned body_threads(std::int64_t input_size) {
-  if (const char* value = std::getenv("VORK_THREADS")) {
-    char* end = nullptr;
-    const long n = std::strtol(value, &end, 10);
-    if (end != value && *end == '\0' && n >= 1 && n <= 1024) return static_cast<unsigned>(n);
-  }
-  return input_size < kParallelFrom ? 1 : usable_cpus();
 }
 
 /// The buffers the pass reads and writes through, taken before the output is
@@ -180,7 +163,7 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 
 }  // namespace
 
-int run(const std::vector<std::string>& command_line, Console& out, Console& err, Edges& edges, std::size_t chunk_bytes) {
+ExitStatus run(const std::vector<std::string>& command_line, Console& out, Console& err, Edges& edges) {
   switch (requested(command_line)) {
     case Request::kHelp:
       print_usage(out);
@@ -266,7 +249,7 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
   } catch (const std::bad_alloc&) {
     console.write("Low on memory!\n");
     print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
-    return kExitWrapBufferMemory;
+    return kExitRunBufferMemory;
   }
   OutputFile& output = buffers->output;
 
@@ -286,7 +269,7 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
 
   DizList list;
   if (diz) {
-    if (int status = load_list(consoles, args[*diz], options, edges, list); status != kExitOk) return status;
+    if (const ExitStatus status = load_list(consoles, args[*diz], options, edges, list); status != kExitOk) return status;
   } else {
     console.write("none\n\n");
   }
@@ -301,9 +284,7 @@ int run(const std::vector<std::string>& command_line, Console& out, Console& err
   set_break_mode(BreakMode::kAbort);
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
-  Parallelism parallelism;
-  parallelism.threads = body_threads(stats.old_size);
-  if (chunk_bytes > 0) parallelism.chunk_bytes = chunk_bytes;
+  const Parallelism parallelism = parallelism_for(stats.old_size);
   ListingIo io{buffers->reader, output, progress, list, edges, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
   set_status_line({}, false);

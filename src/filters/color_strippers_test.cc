@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace vork {
 namespace {
@@ -134,18 +135,56 @@ TEST(ColorStrippersTest, ChainOrderMatters) {
   EXPECT_EQ(All("@X0F|07@0E@\x1b[0mFun"), "Fun");
 }
 
+/// The set of the one family of that name.
+ColorSet family(std::string_view name) {
+  for (std::size_t i = 0; i < kColorFamilies.size(); ++i) {
+    if (kColorFamilies[i].name == name) return family_bit(i);
+  }
+  ADD_FAILURE() << "no family " << name;
+  return 0;
+}
+
+TEST(ColorStrippersTest, NamedFamiliesInTableOrder) {
+  const ColorSet every = family("PCBoard") | family("Wild Cat") | family("PIPE") | family("ANSI");
+  // PCBoard, then Wild Cat, then PIPE, then ANSI: the reverse of strip_all_colors.
+  EXPECT_EQ([&] { std::string t = "@X0|0FF"; return strip_colors(t, every); }(), "@X0F");
+  EXPECT_EQ([&] { std::string t = "|0\x1b[mF"; return strip_colors(t, every); }(), "|0F");
+  struct Case {
+    ColorSet families;
+    std::string want;
+  };
+  const std::string mixed = "@X0F|07@0E@\x1b[0mFun";
+  const Case cases[] = {
+      {0, mixed},
+      {family("PCBoard"), "|07@0E@\x1b[0mFun"},
+      {family("Wild Cat"), "@X0F|07\x1b[0mFun"},
+      {family("PIPE"), "@X0F@0E@\x1b[0mFun"},
+      {family("ANSI"), "@X0F|07@0E@Fun"},
+      {family("PIPE") | family("ANSI"), "@X0F@0E@Fun"},
+      {every, "Fun"},
+  };
+  for (const Case& c : cases) {
+    std::string text = mixed;
+    EXPECT_EQ(strip_colors(text, c.families), c.want) << c.families;
+  }
+}
+
 TEST(ColorLeadInsTest, FoundAtEveryOffset) {
   // Sixteen bytes at a time, the last ones in an overlapping window, then
-  // eight and one: a lead-in must be found wherever it stands.
+  // eight and one: a lead byte must be found wherever it stands.
+  const struct {
+    char lead;
+    ColorSet families;
+  } leads[] = {{'@', family("PCBoard") | family("Wild Cat")}, {'|', family("PIPE")}, {'\x1b', family("ANSI")}};
   for (std::size_t n = 1; n <= 40; ++n) {
     for (std::size_t at = 0; at < n; ++at) {
-      std::string text(n, 'a');
-      text[at] = '@';
-      EXPECT_EQ(color_lead_ins(text), kLeadInAt) << n << " " << at;
-      text[at] = '|';
-      EXPECT_EQ(color_lead_ins(text), kLeadInBar) << n << " " << at;
-      text[at] = '\x1b';
-      EXPECT_EQ(color_lead_ins(text), kLeadInEsc) << n << " " << at;
+      for (const auto& lead : leads) {
+        std::string text(n, 'a');
+        text[at] = lead.lead;
+        EXPECT_EQ(color_lead_ins(text), lead.families) << n << " " << at << " " << lead.lead;
+        EXPECT_EQ(find_color_lead_in(text, 0), at) << n << " " << at << " " << lead.lead;
+        EXPECT_EQ(find_color_lead_in(text, at + 1), n) << n << " " << at << " " << lead.lead;
+      }
     }
     EXPECT_EQ(color_lead_ins(std::string(n, 'a')), 0u) << n;
   }

@@ -14,11 +14,8 @@ bool prepare_description(std::string_view cut, const RunOptions& options, const 
   text.assign(cut);
   // Scanned in the line as read rather than in the fresh copy, whose bytes
   // would have to come back from the stores that just wrote them.
-  if (const unsigned found = color_lead_ins(cut)) {
-    if (options.pcboard && (found & kLeadInAt)) strip_pcboard_colors(text);
-    if (options.wildcat && (found & kLeadInAt)) strip_wildcat_colors(text);
-    if (options.pipe && (found & kLeadInBar)) strip_pipe_colors(text);
-    if (options.ansi && (found & kLeadInEsc)) strip_ansi(text);
+  if (options.colors != 0) {
+    if (const ColorSet found = options.colors & color_lead_ins(cut)) strip_colors(text, found);
   }
   if (!content_test(text, options.ratio)) return false;
   if (find_description(list, options.case_sensitive, text, key)) return false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "filters/color_families.h"
 #include "listing/pass_counts.h"
 
 namespace vork {
@@ -17,10 +18,7 @@ enum class OutputFormat {
 /// The switches of one run: filled by the command-line scan, read-only once
 /// the listing is processed.
 struct RunOptions {
-  bool pcboard = false;         ///< -p: strip PCBoard colour codes
-  bool wildcat = false;         ///< -c: strip Wild Cat colour codes
-  bool pipe = false;            ///< -i: strip PIPE colour codes
-  bool ansi = false;            ///< -a: strip ANSI escape sequences
+  ColorSet colors = 0;          ///< the colour-code families to strip, each by its own switch
   bool high_ascii = false;      ///< -s: strip bytes 0x80 to 0xFF
   bool graphics = false;        ///< -g: squeeze ASCII graphics
   bool nuked = false;           ///< -n: drop nuked entries
