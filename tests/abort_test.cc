@@ -112,7 +112,9 @@ TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {
   double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::string reference = read_file(dir.path("ref.lst"));
 
-  unsigned seed = std::random_device{}();
+  // A fixed seed, printed, so that a failing run can be repeated as it was.
+  constexpr unsigned seed = 19941;
+  std::printf("random breaks: seed %u\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> delay_ms(1.0, run_ms * 1.3 + 2.0);

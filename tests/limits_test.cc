@@ -20,6 +20,8 @@ namespace {
 
 constexpr const char* kDeleted = "(partial output file deleted)\n";
 constexpr const char* kPrlimit = "/usr/bin/prlimit";
+/// The status the dynamic loader exits with when it cannot map the program.
+constexpr int kLoaderFailed = 127;
 
 /// A listing of at least `bytes` bytes of entries with a continuation line each.
 std::string listing_of(std::size_t bytes) {
@@ -131,23 +133,26 @@ TEST(Limits, AddressSpaceTooSmallForTheBuffersTouchesNoFile) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
     const RunResult run = run_limited({"--as=" + std::to_string(limit)},
                                       {dir.path("in.lst"), dir.path("out.lst"), "-q"});
+    EXPECT_EQ(run.signal, 0) << "no limit may end the run by a signal";
     if (run.status == 0) {
       completed = true;
+    } else if (run.status == kLoaderFailed && run.output.empty()) {
+      // Too small for the program to be loaded at all: the loader says why
+      // (a library or its thread data that does not fit) and vork never ran,
+      // so it wrote nothing, not even an empty output.
+      EXPECT_NE(run.errors, "");
+      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     } else if (run.output.find("Low on memory!\n") != std::string::npos) {
       ++low_memory_runs;
       EXPECT_EQ(run.status, 9) << run.output;
       EXPECT_EQ(run.output, "Low on memory!\n");
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
-    } else if (!run.output.empty()) {
+    } else {
+      // Anything else must be the pass aborted for memory, with its message.
       ++aborted_runs;
-      EXPECT_EQ(run.status, 9) << run.output;
+      EXPECT_EQ(run.status, 9) << run.output << run.errors;
       EXPECT_TRUE(run.output.ends_with("Not enough memory to allocate buffer.  Aborting!  " + std::string(kDeleted)))
           << run.output;
-      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
-    } else {
-      // Too small for the program to be loaded at all: it never ran, so it
-      // wrote nothing, not even an empty output.
-      EXPECT_EQ(run.output, "");
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     }
   }
