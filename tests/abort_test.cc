@@ -29,23 +29,13 @@ namespace vork::test {
 namespace {
 
 constexpr const char* kBreak = "\n         Ctrl-break detected.  Aborting!  ";
-constexpr const char* kDeleted = "(partial output file deleted)\n";
-constexpr const char* kNotDeleted = "(error deleting partial file)\n";
-constexpr const char* kCursorShow = "\x1b[?25h";
-constexpr const char* kCursorHide = "\x1b[?25l";
 
 /// The status line as written off a terminal, where it waits for its completion.
 constexpr const char* kStatus = "                              Status: ";
 
 /// A small listing: a header line and `entries` entries with a continuation line each.
 std::string small_listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    std::string name = "FILE" + std::to_string(i) + ".ZIP";
-    text += entry(name, std::to_string(1000 + i), "A @X0Fgood file number " + std::to_string(i)) + "\r\n";
-    text += continuation("with a second line of text") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A @X0Fgood file number ", true, "with a second line of text"}, entries);
 }
 
 /// A listing of at least `bytes` bytes: one block of entries repeated.

@@ -24,9 +24,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/listing_model.h"
-#include "../fuzz/reference_filters.h"
-#include "../fuzz/reference_list.h"
+#include "testing/listing_model.h"
+#include "testing/reference_filters.h"
+#include "testing/reference_list.h"
 #include "binary_test_support.h"
 
 namespace vork::test {
@@ -37,9 +37,6 @@ bool big_tests_enabled() {
   const char* value = std::getenv("VORK_BIG_TESTS");
   return value != nullptr && std::string_view(value) == "1";
 }
-
-/// A line with CR LF.
-std::string crlf(const std::string& line) { return line + "\r\n"; }
 
 /// The number the report shows after `label`, or -1 when it is not there.
 long long figure(const std::string& console, const std::string& label) {
@@ -72,7 +69,7 @@ std::ostream& operator<<(std::ostream& os, const Report& r) {
 void expect_clean_run(const RunResult& run, const std::string& input, const std::string& output, bool nuked,
                       bool wordwrap, long long old_size) {
   EXPECT_EQ(run.status, 0) << run.output;
-  const fuzz::ListingCheck check = fuzz::check_listing(input, output, nuked, wordwrap);
+  const reference::ListingCheck check = reference::check_listing(input, output, nuked, wordwrap);
   EXPECT_EQ(check.failure, "");
   EXPECT_EQ(report_of(run.output), (Report{check.files_kept, check.lines, check.lines_written, old_size,
                                            static_cast<long long>(output.size())}));
@@ -385,13 +382,13 @@ TEST(HostileInput, MillionEntryList) {
 
 TEST(HostileInput, ExecutableAsList) {
   ScratchDir dir;
-  const std::vector<std::string> entries = fuzz::ref_list_entries(read_file(VORK_BINARY), false);
+  const std::vector<std::string> entries = reference::ref_list_entries(read_file(VORK_BINARY), false);
   ASSERT_FALSE(entries.empty());
   // One of the executable's own lines that makes a plain description.
   std::string own;
   for (const std::string& e : entries) {
     const bool plain = e.size() >= 8 && e.size() <= 60 && e.find_first_of("@|\x1b\r") == std::string::npos &&
-                       e.back() != ' ' && fuzz::ref_content_test(e, 9);
+                       e.back() != ' ' && reference::ref_content_test(e, 9);
     if (plain && (own.empty() || e.size() < own.size())) own = e;
   }
   ASSERT_FALSE(own.empty());
@@ -408,7 +405,7 @@ TEST(HostileInput, ExecutableAsList) {
     const std::string line = crlf(entry(name, "100", descriptions[i]));
     input += line;
     const bool gone =
-        fuzz::ref_unwanted(entries, descriptions[i], false) || !fuzz::ref_content_test(descriptions[i], 9);
+        reference::ref_unwanted(entries, descriptions[i], false) || !reference::ref_content_test(descriptions[i], 9);
     dropped += gone ? 1 : 0;
     // A dropped entry is completed by the next one; the last is left open.
     const bool last = i + 1 == descriptions.size();

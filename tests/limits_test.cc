@@ -18,20 +18,12 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kDeleted = "(partial output file deleted)\n";
-constexpr const char* kPrlimit = "/usr/bin/prlimit";
 /// The status the dynamic loader exits with when it cannot map the program.
 constexpr int kLoaderFailed = 127;
 
 /// A listing of at least `bytes` bytes of entries with a continuation line each.
 std::string listing_of(std::size_t bytes) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; text.size() < bytes; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file, number " +
-                  std::to_string(i)) + "\r\n";
-    text += continuation("with a second line of text") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A good file, number ", true, "with a second line of text"}, -1, bytes);
 }
 
 /// Runs vork with `args` under `prlimit_args`, with the signals as a shell
@@ -64,9 +56,6 @@ std::string without_elapsed(const std::string& console) {
   const std::size_t end = console.find('\n', at);
   return console.substr(0, at) + console.substr(end == std::string::npos ? console.size() : end);
 }
-
-/// Last night's listing, which no failed run may touch.
-constexpr const char* kPrevious = "last night's listing\r\n";
 
 TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
   // The signal of the limit does not end vork: the write fails, and the run

@@ -16,20 +16,11 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kPrlimit = "/usr/bin/prlimit";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
-
-/// Last night's listing, which no failed run may touch.
-constexpr const char* kPrevious = "LAST NIGHT'S LISTING\r\n";
 
 /// A listing of `entries` entries with a continuation line each.
 std::string listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A @X0Fgood file") + "\r\n";
-    text += continuation("with a second line of text") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A @X0Fgood file", false, "with a second line of text"}, entries);
 }
 
 /// What `args` write as output: a run of vork into a folder of its own.

@@ -20,24 +20,12 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kCursorShow = "\x1b[?25h";
-constexpr const char* kCursorHide = "\x1b[?25l";
-constexpr const char* kPrlimit = "/usr/bin/prlimit";
-
 /// The status line as drawn up to its percentage.
 constexpr const char* kStatusLabel = "                              Status: ";
 
-/// Last night's listing, which no failed run may touch.
-constexpr const char* kPrevious = "LAST NIGHT'S LISTING\r\n";
-
 /// A listing of `entries` entries with a continuation line each.
 std::string listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A @X0Fgood file") + "\r\n";
-    text += continuation("with a second line of text, and more of it") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A @X0Fgood file", false, "with a second line of text, and more of it"}, entries);
 }
 
 /// The output of a complete run over `input`.

@@ -11,9 +11,6 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kCursorHide = "\x1b[?25l";
-constexpr const char* kCursorShow = "\x1b[?25h";
-
 /// The vork under test, and vork with fault seams, quoted for the shell.
 const std::string kVork = std::string("'") + VORK_BINARY + "'";
 const std::string kVorkSeam = std::string("'") + VORK_SEAM_BINARY + "'";

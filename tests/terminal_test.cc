@@ -10,9 +10,6 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kCursorHide = "\x1b[?25l";
-constexpr const char* kCursorShow = "\x1b[?25h";
-
 /// `n` left-aligned in eight columns, as the statistics show it.
 std::string left8(std::size_t n) {
   std::string text = std::to_string(n);
@@ -21,13 +18,7 @@ std::string left8(std::size_t n) {
 }
 
 /// A listing of `entries` entries of one line each, after a header line.
-std::string listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file") + "\r\n";
-  }
-  return text;
-}
+std::string listing(int entries) { return files_of_the_week({"A good file", false, ""}, entries); }
 
 /// Runs vork under a pseudo-terminal, with TERM set to `term`.
 RunResult run_on_pty(const std::vector<std::string>& args, const std::string& term = "xterm") {
