@@ -73,8 +73,8 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
   const int out_fd = memory_file("");
   PassOutcome outcome;
   {
-    vork::Edges system;
-    vork::LineReader reader(in_fd, system, vork::Stream::kListing);
+    vork::SystemEdges system;
+    vork::LineReader reader(in_fd, system);
     vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
     vork::Console console(-1, false, false);
     vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);

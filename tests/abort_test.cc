@@ -416,9 +416,9 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
     bool file_stays;
   };
   const Case cases[] = {
-      {{"--fail-input-read-after=0"}, 5, kDeleted, false},           // the first line
-      {{"--fail-input-read-after=1000"}, 40000, kDeleted, false},    // in the middle of the listing
-      {{"--fail-input-read-after=1000", "--fail-delete"}, 40000, kNotDeleted, true},
+      {{"--fail-reads=in.lst:0"}, 5, kDeleted, false},           // the first line
+      {{"--fail-reads=in.lst:1000"}, 40000, kDeleted, false},    // in the middle of the listing
+      {{"--fail-reads=in.lst:1000", "--fail-delete"}, 40000, kNotDeleted, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seams.front() + " " + c.outcome);

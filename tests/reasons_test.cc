@@ -41,9 +41,10 @@ TEST(Reasons, EveryFailureSaysWhyOnStandardError) {
       {{"--fail-wrap-buffer"}, {"in.lst", "out.lst", "-w"}, 9, "vork: cannot allocate a buffer: " + no_memory},
       {{"--fail-wrap-copy"}, {"in.lst", "out.lst", "-w"}, 12, "vork: cannot allocate a buffer: " + no_memory},
       {{}, {"in.lst", "/dev/full"}, 13, "vork: cannot write '/dev/full': No space left on device\n"},
-      {{"--fail-input-read-after=0"}, {"in.lst", "out.lst"}, 14, "vork: cannot read 'in.lst': Input/output error\n"},
-      {{"--fail-input-read-after=0"}, {"-", "out.lst"}, 14, "vork: cannot read standard input: Input/output error\n"},
-      {{"--fail-list-read-after=0"}, {"in.lst", "out.lst", "-5", "list.txt"}, 14,
+      {{"--fail-reads=in.lst:0"}, {"in.lst", "out.lst"}, 14, "vork: cannot read 'in.lst': Input/output error\n"},
+      // Standard input is /dev/null.
+      {{"--fail-reads=null:0"}, {"-", "out.lst"}, 14, "vork: cannot read standard input: Input/output error\n"},
+      {{"--fail-reads=list.txt:0"}, {"in.lst", "out.lst", "-5", "list.txt"}, 14,
        "vork: cannot read 'list.txt': Input/output error\n"},
   };
   for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(StandardStreams, StandardOutputIsNeverDeleted) {
   // A file named "-" beside the run, and the file behind standard output,
   // both outlive a run that fails while writing the listing.
   write_file(dir.path("-"), "not the output");
-  RunResult r = shell(kVorkSeam + " --fail-input-read-after=1000 -- in.lst - > to.lst", dir.dir());
+  RunResult r = shell(kVorkSeam + " --fail-reads=in.lst:1000 -- in.lst - > to.lst", dir.dir());
   EXPECT_EQ(r.status, 14);
   EXPECT_EQ(read_file(dir.path("-")), "not the output");
   EXPECT_TRUE(file_exists(dir.path("to.lst")));

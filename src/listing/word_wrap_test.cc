@@ -16,7 +16,7 @@ std::string w(std::size_t width, char letter = 'a') { return std::string(width, 
 /// counted once in `lines_written`.
 std::string wrapped(const std::string& text) {
   MemoryOutput out;
-  Edges system;
+  SystemEdges system;
   ProcessState state(system);
   RunStats stats;
   EXPECT_EQ(wrap_description(text, state, out, stats), PassResult::kGoOn);
