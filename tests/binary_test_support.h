@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/exit_status.h"
 #include "testing/listing_builders.h"
 
 namespace vork::test {

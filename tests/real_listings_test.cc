@@ -101,7 +101,7 @@ TEST(RealListings, EveryWordComesThroughInOrder) {
       std::vector<std::string> args = {"in.lst", "out.lst", "-q"};
       args.insert(args.end(), run.args.begin(), run.args.end());
       const RunResult result = run_vork(args, dir.dir());
-      ASSERT_EQ(result.status, 0) << result.output;
+      ASSERT_EQ(result.status, kExitOk) << result.output;
       const std::string output = read_file(dir.path("out.lst"));
       EXPECT_EQ(first_difference(listing_words(input, run.colours, false), listing_words(output, run.colours, true)),
                 "");

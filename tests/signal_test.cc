@@ -32,7 +32,7 @@ std::string listing(int entries) {
 std::string reference_output(const std::string& input) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), input);
-  EXPECT_EQ(run_vork({dir.path("in.lst"), dir.path("out.lst")}).status, 0);
+  EXPECT_EQ(run_vork({dir.path("in.lst"), dir.path("out.lst")}).status, kExitOk);
   return read_file(dir.path("out.lst"));
 }
 
@@ -44,7 +44,7 @@ TEST(Signals, EndingSignalsAtARunningPassKeepThePreviousOutput) {
     int status;           ///< -1: the process ends by the signal
   };
   const Case cases[] = {
-      {SIGINT, "Ctrl-break detected.  Aborting!  ", "interrupted by the break key", 11},
+      {SIGINT, "Ctrl-break detected.  Aborting!  ", "interrupted by the break key", kExitBreak},
       {SIGTERM, "Terminated.  Aborting!  ", "ended by a signal: Terminated", -1},
       {SIGHUP, "Terminated.  Aborting!  ", "ended by a signal: Hangup", -1},
       {SIGQUIT, "Terminated.  Aborting!  ", "ended by a signal: Quit", -1},
@@ -141,7 +141,7 @@ TEST(Signals, IgnoredAtStartStayIgnored) {
     fifo.close();
     RunResult r = shell.finish();
 
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, kExitOk) << r.output;
     EXPECT_NE(r.output.find("Total # of Files: 100"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(dir.path("out.lst")), reference);
     EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", "out.lst"}));
@@ -168,7 +168,7 @@ TEST(Signals, FailedWriteStopsABlockedReadWithTheBreakKeyIgnored) {
   if (!ends_within(shell.pid(), 10, where)) FAIL() << "still running, in the system call " << where;
   ::close(in);
   RunResult r = shell.finish();
-  EXPECT_EQ(r.status, 13) << r.output;
+  EXPECT_EQ(r.status, kExitWriteError) << r.output;
   EXPECT_TRUE(r.output.ends_with("!  Aborting!  \n")) << r.output;
 }
 
@@ -234,7 +234,7 @@ TEST(Signals, StopAndContinueOnATerminal) {
   reader.join();
   ::close(out);
 
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, kExitOk) << r.output;
   EXPECT_EQ(received, reference);
   const std::string after = r.output.substr(r.output.find(redrawn) + redrawn.size());
   EXPECT_NE(after.find("\x1b[39G100.00%"), std::string::npos) << after;
