@@ -22,7 +22,7 @@
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/edges.h"
-#include "reference_list.h"
+#include "testing/reference_list.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -40,13 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (provider.remaining_bytes() > 0) descriptions.push_back(provider.ConsumeRandomLengthString(512));
 
   vork::DizList list;
-  vork::Edges system;
+  vork::SystemEdges system;
   const vork::FileDescriptor list_file(memory_file(file));
   int read_error = 0;
   const vork::LoadResult loaded = vork::load_stripdiz(list_file.get(), case_sensitive, system, list, read_error);
   require(loaded == vork::LoadResult::kLoaded, "a STRIPDIZ file in memory loads");
 
-  std::vector<std::string> entries = vork::fuzz::ref_list_entries(file, case_sensitive);
+  std::vector<std::string> entries = vork::reference::ref_list_entries(file, case_sensitive);
   std::sort(entries.begin(), entries.end());  // std::string compares bytes as unsigned
   require(list.size() == entries.size(), "one entry per non-blank line");
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string scratch;  // the lookup's key buffer
   for (const std::string& description : descriptions) {
     require(vork::find_description(list, case_sensitive, description, scratch) ==
-                vork::fuzz::ref_unwanted(entries, description, case_sensitive),
+                vork::reference::ref_unwanted(entries, description, case_sensitive),
             "a description is unwanted exactly when its key contains an entry");
   }
   vork::free_list(list);

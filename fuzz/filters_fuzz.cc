@@ -15,14 +15,14 @@
 #include "filters/color_strippers.h"
 #include "filters/content_filters.h"
 #include "filters/strings.h"
-#include "reference_filters.h"
+#include "testing/reference_filters.h"
 #include "fuzz_support.h"
 
 namespace {
 
 using vork::fuzz::require;
 
-using vork::fuzz::ref_alnum;
+using vork::reference::ref_alnum;
 
 
 /// Runs an in-place filter on a copy and returns the copy.
@@ -51,11 +51,11 @@ void check_color_strippers(std::string_view text) {
     std::string& (*filter)(std::string&);
   };
   static constexpr Case kCases[] = {
-      {"strip_pcboard_colors equals the reference", vork::fuzz::ref_strip_pcboard, vork::strip_pcboard_colors},
-      {"strip_wildcat_colors equals the reference", vork::fuzz::ref_strip_wildcat, vork::strip_wildcat_colors},
-      {"strip_pipe_colors equals the reference", vork::fuzz::ref_strip_pipe, vork::strip_pipe_colors},
-      {"strip_ansi equals the reference", vork::fuzz::ref_strip_ansi, vork::strip_ansi},
-      {"strip_all_colors equals the reference chain", vork::fuzz::ref_strip_all, vork::strip_all_colors},
+      {"strip_pcboard_colors equals the reference", vork::reference::ref_strip_pcboard, vork::strip_pcboard_colors},
+      {"strip_wildcat_colors equals the reference", vork::reference::ref_strip_wildcat, vork::strip_wildcat_colors},
+      {"strip_pipe_colors equals the reference", vork::reference::ref_strip_pipe, vork::strip_pipe_colors},
+      {"strip_ansi equals the reference", vork::reference::ref_strip_ansi, vork::strip_ansi},
+      {"strip_all_colors equals the reference chain", vork::reference::ref_strip_all, vork::strip_all_colors},
   };
   for (const Case& c : kCases) {
     const std::string got = apply(text, c.filter);
@@ -70,11 +70,11 @@ void check_content_filters(std::string_view text) {
   const std::string high = apply(text, vork::strip_high_ascii);
   require(std::none_of(high.begin(), high.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }),
           "no byte 0x80 or above survives strip_high_ascii");
-  require(high == vork::fuzz::ref_strip_high_ascii(text), "strip_high_ascii equals the reference");
+  require(high == vork::reference::ref_strip_high_ascii(text), "strip_high_ascii equals the reference");
 
   const std::string squeezed = apply(text, vork::squeeze_graphics);
   require(squeezed.size() <= text.size(), "squeeze_graphics never lengthens its text");
-  require(squeezed == vork::fuzz::ref_squeeze_graphics(text), "squeeze_graphics equals the reference");
+  require(squeezed == vork::reference::ref_squeeze_graphics(text), "squeeze_graphics equals the reference");
   std::string letters_in;
   std::string letters_out;
   std::copy_if(text.begin(), text.end(), std::back_inserter(letters_in), ref_alnum);
@@ -89,7 +89,7 @@ void check_content_filters(std::string_view text) {
   require(zipped == (labelled ? std::string() : std::string(text)), "strip_zipzap empties exactly the labelled lines");
 
   for (int ratio = -1; ratio <= 9; ++ratio) {
-    require(vork::content_test(text, ratio) == vork::fuzz::ref_content_test(text, ratio),
+    require(vork::content_test(text, ratio) == vork::reference::ref_content_test(text, ratio),
             "content_test agrees with a direct count");
   }
 }

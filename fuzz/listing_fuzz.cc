@@ -25,7 +25,7 @@
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
 #include "platform/edges.h"
-#include "listing_model.h"
+#include "testing/listing_model.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -53,7 +53,7 @@ std::string stretch(std::string_view body, std::uint8_t how) {
   std::string text(body);
   const std::size_t lf = text.find('\n');
   const std::size_t at = lf == std::string::npos ? text.size() : lf;
-  const std::size_t target = vork::fuzz::kModelMaxLine - 6 + (how & 15u);
+  const std::size_t target = vork::reference::kModelMaxLine - 6 + (how & 15u);
   const std::size_t have = lf == std::string::npos ? text.size() : lf + 1;
   if (have < target) text.insert(at, target - have, (how & 16u) != 0 ? ' ' : 'w');
   return text;
@@ -73,8 +73,8 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
   const int out_fd = memory_file("");
   PassOutcome outcome;
   {
-    vork::Edges system;
-    vork::LineReader reader(in_fd, system, vork::Stream::kListing);
+    vork::SystemEdges system;
+    vork::LineReader reader(in_fd, system);
     vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
     vork::Console console(-1, false, false);
     vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               chunked.stats.files_kept == stats.files_kept && chunked.stats.bytes_read == stats.bytes_read,
           "the parallel pass counts what the single pass counts");
 
-  vork::fuzz::ModelSwitches model;
+  vork::reference::ModelSwitches model;
   model.pcboard = pcboard;
   model.wildcat = wildcat;
   model.pipe = pipe;
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.wordwrap = options.wordwrap;
   model.ratio = options.ratio;
   if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
-  const vork::fuzz::ModelListing expected = vork::fuzz::model_listing(input, model);
+  const vork::reference::ModelListing expected = vork::reference::model_listing(input, model);
   if (out != expected.output) {
     const auto differ = std::mismatch(out.begin(), out.end(), expected.output.begin(), expected.output.end());
     std::fprintf(stderr, "output %zu bytes, model %zu bytes, first difference at byte %zu\n", out.size(),
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(stats.files_kept == expected.files_kept, "files_kept counts the prefixes written");
   require(stats.lines_written == expected.lines_written, "lines_written counts the header lines and the line ends written");
 
-  const vork::fuzz::ListingCheck check = vork::fuzz::check_listing(input, out, options.nuked, options.wordwrap);
+  const vork::reference::ListingCheck check = vork::reference::check_listing(input, out, options.nuked, options.wordwrap);
   require(check.failure.empty(), check.failure.c_str());
   require(check.files_kept == expected.files_kept && check.lines_written == expected.lines_written,
           "the layout check reads the model's figures back");

@@ -29,23 +29,13 @@ namespace vork::test {
 namespace {
 
 constexpr const char* kBreak = "\n         Ctrl-break detected.  Aborting!  ";
-constexpr const char* kDeleted = "(partial output file deleted)\n";
-constexpr const char* kNotDeleted = "(error deleting partial file)\n";
-constexpr const char* kCursorShow = "\x1b[?25h";
-constexpr const char* kCursorHide = "\x1b[?25l";
 
 /// The status line as written off a terminal, where it waits for its completion.
 constexpr const char* kStatus = "                              Status: ";
 
 /// A small listing: a header line and `entries` entries with a continuation line each.
 std::string small_listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    std::string name = "FILE" + std::to_string(i) + ".ZIP";
-    text += entry(name, std::to_string(1000 + i), "A @X0Fgood file number " + std::to_string(i)) + "\r\n";
-    text += continuation("with a second line of text") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A @X0Fgood file number ", true, "with a second line of text"}, entries);
 }
 
 /// A listing of at least `bytes` bytes: one block of entries repeated.
@@ -90,7 +80,7 @@ TEST(BreakKey, AbortsARunningListingUnderATerminal) {
   vork.send(SIGINT);
   RunResult r = vork.finish();
 
-  EXPECT_EQ(r.status, 11);
+  EXPECT_EQ(r.status, kExitBreak);
   EXPECT_FALSE(file_exists(dir.path("out.lst")));
   EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u) << "the cursor is hidden before anything else";
   // The status line with its redraws, then the message on the next line, then the cursor.
@@ -108,11 +98,13 @@ TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), large_listing(16u << 20));
   auto started = std::chrono::steady_clock::now();
-  ASSERT_EQ(run_vork({dir.path("in.lst"), dir.path("ref.lst")}).status, 0);
+  ASSERT_EQ(run_vork({dir.path("in.lst"), dir.path("ref.lst")}).status, kExitOk);
   double run_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   std::string reference = read_file(dir.path("ref.lst"));
 
-  unsigned seed = std::random_device{}();
+  // A fixed seed, printed, so that a failing run can be repeated as it was.
+  constexpr unsigned seed = 19941;
+  std::printf("random breaks: seed %u\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> delay_ms(1.0, run_ms * 1.3 + 2.0);
@@ -126,12 +118,12 @@ TEST(BreakKey, AtARandomMomentEitherAbortsOrCompletes) {
     vork.send(SIGINT);
     RunResult r = vork.finish();
     SCOPED_TRACE("break after " + std::to_string(delay) + " ms");
-    if (r.status == 11) {
+    if (r.status == kExitBreak) {
       ++aborted;
       EXPECT_FALSE(file_exists(out));
       EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + kDeleted)) << r.output;
     } else {
-      EXPECT_EQ(r.status, 0) << "signal " << r.signal;
+      EXPECT_EQ(r.status, kExitOk) << "signal " << r.signal;
       EXPECT_TRUE(read_file(out) == reference) << "the output of a run that ended with 0 is incomplete";
       EXPECT_NE(r.output.find("New Filesize  : " + std::to_string(reference.size())), std::string::npos) << r.output;
     }
@@ -163,7 +155,7 @@ TEST(BreakKey, WhileBlockedOnTheInputDeletesOrReportsTheFailedDeletion) {
     vork.send(SIGINT);
     RunResult r = vork.finish();
 
-    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.status, kExitBreak);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + c.outcome)) << r.output;
     expect_partial_left(dir, c.file_stays);
   }
@@ -202,7 +194,7 @@ TEST(BreakKey, WhileTheOutputIsBeingWrittenAbortsWithTheBreakStatus) {
     }
     RunResult r = vork.finish();
 
-    EXPECT_EQ(r.status, 11);
+    EXPECT_EQ(r.status, kExitBreak);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + kBreak + "\n")) << r.output;
     EXPECT_TRUE(file_exists(dir.path("out.fifo")));
   }
@@ -251,7 +243,7 @@ TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
   ScratchDir dir;
   std::string listing = small_listing(30);
   write_file(dir.path("copy.lst"), listing);
-  ASSERT_EQ(run_vork({dir.path("copy.lst"), dir.path("ref.lst")}).status, 0);
+  ASSERT_EQ(run_vork({dir.path("copy.lst"), dir.path("ref.lst")}).status, kExitOk);
   std::string reference = read_file(dir.path("ref.lst"));
 
   for (int sig : {SIGINT, SIGTERM}) {
@@ -385,7 +377,7 @@ void expect_write_status_on_full_device(const FullDeviceName& full) {
     write_file(full.dir.path("in.lst"), small_listing(entries));
     RunResult r = run_vork({full.dir.path("in.lst"), full.path});
 
-    EXPECT_EQ(r.status, 13);
+    EXPECT_EQ(r.status, kExitWriteError);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full.path) +
                                    "\"!  Aborting!  \n"))
         << r.output;
@@ -399,7 +391,7 @@ void expect_cursor_back_on_full_device(const FullDeviceName& full) {
   write_file(full.dir.path("in.lst"), small_listing(5));
   Process vork(VORK_BINARY, {full.dir.path("in.lst"), full.path}, /*pty=*/true);
   RunResult r = vork.finish();
-  EXPECT_EQ(r.status, 13);
+  EXPECT_EQ(r.status, kExitWriteError);
   EXPECT_TRUE(r.output.ends_with(
       on_pty("!  Aborting!  \nvork: cannot write '" + full.path + "': No space left on device\n") + kCursorShow))
       << r.output;
@@ -424,9 +416,9 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
     bool file_stays;
   };
   const Case cases[] = {
-      {{"--fail-input-read-after=0"}, 5, kDeleted, false},           // the first line
-      {{"--fail-input-read-after=1000"}, 40000, kDeleted, false},    // in the middle of the listing
-      {{"--fail-input-read-after=1000", "--fail-delete"}, 40000, kNotDeleted, true},
+      {{"--fail-reads=in.lst:0"}, 5, kDeleted, false},           // the first line
+      {{"--fail-reads=in.lst:1000"}, 40000, kDeleted, false},    // in the middle of the listing
+      {{"--fail-reads=in.lst:1000", "--fail-delete"}, 40000, kNotDeleted, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seams.front() + " " + c.outcome);
@@ -434,7 +426,7 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
     write_file(dir.path("in.lst"), small_listing(c.entries));
     RunResult r = run_vork_seam(c.seams, {dir.path("in.lst"), dir.path("out.lst")});
 
-    EXPECT_EQ(r.status, 14);
+    EXPECT_EQ(r.status, kExitReadError);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to read \"" + upper(dir.path("in.lst")) +
                                         "\"!  Aborting!  " + c.outcome))
         << r.output;

@@ -335,15 +335,4 @@ bool is_percentage(const std::string& six) {
   return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
 }
 
-std::string entry(const std::string& name, const std::string& size, const std::string& description,
-                  const std::string& date) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%-12s%9s  %s", name.c_str(), size.c_str(), date.c_str());
-  std::string line = buf;
-  if (!description.empty()) line += "  " + description;
-  return line;
-}
-
-std::string continuation(const std::string& text) { return std::string(31, ' ') + "| " + text; }
-
 }  // namespace vork::test

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "driver/exit_status.h"
+#include "testing/listing_builders.h"
+
 namespace vork::test {
 
 /// True in a build under AddressSanitizer or ThreadSanitizer, whose shadow
@@ -21,6 +24,16 @@ inline constexpr bool kSanitized = false;
 #else
 inline constexpr bool kSanitized = false;
 #endif
+
+/// The texts several test files look for.
+inline constexpr const char* kDeleted = "(partial output file deleted)\n";
+inline constexpr const char* kNotDeleted = "(error deleting partial file)\n";
+inline constexpr const char* kCursorShow = "\x1b[?25h";
+inline constexpr const char* kCursorHide = "\x1b[?25l";
+/// Last night's listing, in the output a failed run may not touch.
+inline constexpr const char* kPrevious = "LAST NIGHT'S LISTING\r\n";
+/// The program that runs vork under resource limits.
+inline constexpr const char* kPrlimit = "/usr/bin/prlimit";
 
 /// True when the runs of this test process use the parallel pass: VORK_THREADS
 /// asks for more than one thread.
@@ -152,13 +165,6 @@ std::string on_pty(const std::string& text);
 
 /// True for six characters such as "42.07%": a percentage as the status line shows it.
 bool is_percentage(const std::string& six);
-
-/// A listing entry line: name, size ending in column 21, date, description.
-std::string entry(const std::string& name, const std::string& size, const std::string& description,
-                  const std::string& date = "01-02-95");
-
-/// A continuation line: 31 blanks, the bar, a blank, the text.
-std::string continuation(const std::string& text);
 
 }  // namespace vork::test
 

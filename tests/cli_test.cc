@@ -62,14 +62,14 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     RunResult r = vork(c.args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.output, c.expected);
     EXPECT_EQ(r.errors, "");
     EXPECT_EQ(files(), std::vector<std::string>{"in.lst"});
   }
   // As the last of four or more arguments, -h is the list's file name.
   RunResult list = vork({"in.lst", "out.lst", "-5", "-h"});
-  EXPECT_EQ(list.status, 6);
+  EXPECT_EQ(list.status, kExitDizOpen);
   EXPECT_EQ(list.errors, "vork: cannot open '-h': No such file or directory\n");
 }
 
@@ -77,7 +77,7 @@ TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {
   for (const std::string output : {"-p", "-P", "-pcboard", "-5", "-12", "--format=csv", "--frobnicate"}) {
     SCOPED_TRACE(output);
     RunResult r = vork({"in.lst", output, "-c", "-3", "list.txt"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, kExitUsage);
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, "vork: the second argument must be the output file; write ./" + output +
                             " for a file named " + output + "\n");
@@ -85,7 +85,7 @@ TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {
   }
   // Written as a path, the same name is a file.
   RunResult r = vork({"in.lst", "./-p", "-q"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.errors, "");
   EXPECT_EQ(read_file(dir.path("-p")), read_file(dir.path("in.lst")));
 }
@@ -116,7 +116,7 @@ TEST_F(CliTest, IgnoredArgumentsAreNamedOnStandardError) {
     args.insert(args.end(), c.tail.begin(), c.tail.end());
     SCOPED_TRACE(args[2]);
     RunResult r = vork(args);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.errors, c.errors);
     EXPECT_NE(r.output.find("       STRIPDIZ File           : " + c.list), std::string::npos) << r.output;
   }
@@ -125,7 +125,7 @@ TEST_F(CliTest, IgnoredArgumentsAreNamedOnStandardError) {
 TEST_F(CliTest, UsageWithFewerThanTwoArguments) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.lst"}}) {
     RunResult r = vork(args);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, kExitUsage);
     EXPECT_NE(r.output.find("Usage:\n   VORK dir out [-p] [-c] [-i] [-a] [-s] [-g] [-n] [-z] [-u] [-w] [-q] [-X diz]\n\n"
                             "        dir     path and filename to your directory file          (mandatory)\n"),
               std::string::npos);
@@ -145,7 +145,7 @@ TEST_F(CliTest, IdenticalNamesAreRefusedBeforeAnyFileIsTouched) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"in.lst", "IN.LST"}, {"./in.lst", "in.lst"}, {"in.lst", "link.lst"}, {"hard.lst", "in.lst"}}) {
     RunResult r = vork(args);
-    EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+    EXPECT_EQ(r.status, kExitIdenticalNames) << args[0] << " " << args[1];
     EXPECT_EQ(r.output, kIdentical);
     EXPECT_EQ(read_file(dir.path("in.lst")), before);
   }
@@ -153,21 +153,21 @@ TEST_F(CliTest, IdenticalNamesAreRefusedBeforeAnyFileIsTouched) {
 
 TEST_F(CliTest, OpenFailuresNameTheFileInUpperCase) {
   RunResult missing = vork({"missing.lst", "out.lst"});
-  EXPECT_EQ(missing.status, 3);
+  EXPECT_EQ(missing.status, kExitInputMeasure);
   EXPECT_EQ(missing.output, "Unable to open \"MISSING.LST\"!\n");
   EXPECT_FALSE(file_exists(dir.path("out.lst")));
 
   ::mkdir(dir.path("folder").c_str(), 0755);
   RunResult folder = vork({"folder", "out.lst"});
-  EXPECT_EQ(folder.status, 3);
+  EXPECT_EQ(folder.status, kExitInputMeasure);
   EXPECT_EQ(folder.output, "Unable to open \"FOLDER\"!\n");
 
   RunResult out_dir = vork({"in.lst", "folder"});
-  EXPECT_EQ(out_dir.status, 5);
+  EXPECT_EQ(out_dir.status, kExitOutputCreate);
   EXPECT_EQ(out_dir.output, "Unable to open \"FOLDER\"!\n");
 
   RunResult no_parent = vork({"in.lst", "nowhere/out.lst"});
-  EXPECT_EQ(no_parent.status, 5);
+  EXPECT_EQ(no_parent.status, kExitOutputCreate);
   EXPECT_EQ(no_parent.output, "Unable to open \"NOWHERE/OUT.LST\"!\n");
 }
 
@@ -180,14 +180,14 @@ TEST_F(CliTest, OutputNamedAsTheListIsRefused) {
   const std::vector<std::string> before = names_in(dir.dir());
   for (const char* output : {"list.txt", "LIST.TXT", "link.txt", "hard.txt"}) {
     RunResult r = vork({"in.lst", output, "-3", "list.txt"});
-    EXPECT_EQ(r.status, 2) << output;
+    EXPECT_EQ(r.status, kExitIdenticalNames) << output;
     EXPECT_EQ(r.output, kIdentical);
     EXPECT_EQ(read_file(dir.path("list.txt")), list);
     EXPECT_EQ(names_in(dir.dir()), before);
   }
   // The list named through the link, the output by its own name: the same.
   RunResult r = vork({"in.lst", "list.txt", "-3", "link.txt"});
-  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.status, kExitIdenticalNames);
   EXPECT_EQ(read_file(dir.path("list.txt")), list);
 }
 
@@ -200,13 +200,13 @@ TEST_F(CliTest, StripdizFailuresLeaveThePreviousOutput) {
   write_file(dir.path("a1.lst"), "free games\r\n");
   ::mkdir(dir.path("folder").c_str(), 0755);
   const Case cases[] = {
-      {{"in.lst", "out.lst", "-5", "nolist.txt"}, 6, "STRIPDIZ File           : Unable to open \"NOLIST.TXT\"!\n"},
-      {{"in.lst", "out.lst", "-5", "folder"}, 6, "STRIPDIZ File           : Unable to open \"FOLDER\"!\n"},
+      {{"in.lst", "out.lst", "-5", "nolist.txt"}, kExitDizOpen, "STRIPDIZ File           : Unable to open \"NOLIST.TXT\"!\n"},
+      {{"in.lst", "out.lst", "-5", "folder"}, kExitDizOpen, "STRIPDIZ File           : Unable to open \"FOLDER\"!\n"},
       // The list's own name sets no ratio.
-      {{"in.lst", "out.lst", "-p", "a1.lst"}, 7,
+      {{"in.lst", "out.lst", "-p", "a1.lst"}, kExitInvalidRatio,
        "STRIPDIZ File           : a1.lst                                  \n"
        "       STRIPDIZ ratio          : invalid ratio!\n"},
-      {{"in.lst", "out.lst", "-p", "-5"}, 6, "STRIPDIZ File           : Unable to open \"-5\"!\n"},
+      {{"in.lst", "out.lst", "-p", "-5"}, kExitDizOpen, "STRIPDIZ File           : Unable to open \"-5\"!\n"},
   };
   // With a previous output it stays byte for byte; without, none is made.
   for (bool previous : {true, false}) {
@@ -230,7 +230,7 @@ TEST_F(CliTest, StripdizFailuresLeaveThePreviousOutput) {
 TEST_F(CliTest, SettingsEchoShowsNamesInLowerCase) {
   write_file(dir.path("IN.lst"), read_file(dir.path("in.lst")));
   RunResult r = vork({"IN.lst", "OUT.LST", "-P", "-w", "-Q"});
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitOk);
   EXPECT_NE(r.output.find("       Input File              : in.lst                                  \n"
                           "       Output File             : out.lst                                 \n"
                           "       Strip PCBoard colors    : yes\n"

@@ -135,14 +135,14 @@ TEST(ClosedStandardStreams, NeitherReceiveNorLendTheirNumbers) {
     // With every stream open: the run as it always was.
     const StreamsRun& reference = runs[0];
     const std::string reference_output = read_file(dir.path("0/out.lst"));
-    ASSERT_EQ(reference.status, 0) << reference.out;
+    ASSERT_EQ(reference.status, kExitOk) << reference.out;
     ASSERT_EQ(reference.err, program.error_line);
     ASSERT_NE(reference_output.find("FIRST.ZIP"), std::string::npos);
     for (unsigned closed = 1; closed < 8; ++closed) {
       SCOPED_TRACE(std::string(program.name) + ", closed:" + (closed & 1 ? " 0" : "") + (closed & 2 ? " 1" : "") +
                    (closed & 4 ? " 2" : ""));
       const StreamsRun& run = runs[closed];
-      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_EQ(run.status, kExitOk) << run.out;
       EXPECT_EQ(read_file(dir.path(std::to_string(closed) + "/out.lst")), reference_output);
       EXPECT_EQ(without_elapsed(run.out), closed & 2 ? "" : without_elapsed(reference.out));
       EXPECT_EQ(run.err, closed & 4 ? "" : program.error_line);

@@ -88,7 +88,7 @@ TEST(ReadmeExamples, EachCommandGivesTheCommittedOutput) {
     EXPECT_NE(guide.find(shown_command(ex.args)), std::string::npos) << "the README no longer shows this command";
     ExampleTree tree;
     RunResult run = run_vork(ex.args, tree.dir());
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, kExitOk) << run.output;
     const std::string expected = read_file(source_path(ex.committed));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(read_file(tree.path(ex.written)), expected);
@@ -120,7 +120,7 @@ TEST(ReadmeExamples, MainJobConsoleIsTheCommittedOne) {
                             "-3", "examples/stripdiz.txt"},
                            tree.dir());
   ::unsetenv("LC_ALL");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, kExitOk);
   const std::string committed = read_file(source_path("examples/sample.console.txt"));
   ASSERT_FALSE(committed.empty());
   EXPECT_EQ(without_seconds(run.output), without_seconds(committed));
@@ -179,7 +179,7 @@ std::string run_one_description(const SwitchExample& ex) {
     args.emplace_back("list.txt");
   }
   RunResult run = run_vork(args, scratch.dir());
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   std::string out = read_file(scratch.path("out.lst"));
   EXPECT_EQ(out.substr(0, head.size()), head);
   return out.substr(std::min(head.size(), out.size()));

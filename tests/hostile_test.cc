@@ -24,9 +24,9 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/listing_model.h"
-#include "../fuzz/reference_filters.h"
-#include "../fuzz/reference_list.h"
+#include "testing/listing_model.h"
+#include "testing/reference_filters.h"
+#include "testing/reference_list.h"
 #include "binary_test_support.h"
 
 namespace vork::test {
@@ -37,9 +37,6 @@ bool big_tests_enabled() {
   const char* value = std::getenv("VORK_BIG_TESTS");
   return value != nullptr && std::string_view(value) == "1";
 }
-
-/// A line with CR LF.
-std::string crlf(const std::string& line) { return line + "\r\n"; }
 
 /// The number the report shows after `label`, or -1 when it is not there.
 long long figure(const std::string& console, const std::string& label) {
@@ -71,8 +68,8 @@ std::ostream& operator<<(std::ostream& os, const Report& r) {
 /// the output is well formed and the report gives its true figures.
 void expect_clean_run(const RunResult& run, const std::string& input, const std::string& output, bool nuked,
                       bool wordwrap, long long old_size) {
-  EXPECT_EQ(run.status, 0) << run.output;
-  const fuzz::ListingCheck check = fuzz::check_listing(input, output, nuked, wordwrap);
+  EXPECT_EQ(run.status, kExitOk) << run.output;
+  const reference::ListingCheck check = reference::check_listing(input, output, nuked, wordwrap);
   EXPECT_EQ(check.failure, "");
   EXPECT_EQ(report_of(run.output), (Report{check.files_kept, check.lines, check.lines_written, old_size,
                                            static_cast<long long>(output.size())}));
@@ -221,13 +218,13 @@ TEST(HostileInput, NulBytesAreKeptAndMatchedLikeAnyByte) {
 
   // Without a list every text with a byte that is not a blank stays.
   RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst")});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_EQ(read_file(dir.path("out.lst")), header + foo + continuation(nul + nul + nul) + "\r\n" + bar);
 
   // With the list, a NUL inside an entry is matched exactly; the ratio drops
   // the text of NUL bytes alone. The last entry is left open at the end.
   run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("stop.txt")});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_EQ(read_file(dir.path("out.lst")), header + foo + bar.substr(0, 33));
 }
 
@@ -242,7 +239,7 @@ TEST(HostileInput, CarriageReturnLineEndsMakeOneLine) {
   EXPECT_EQ(read_file(dir.path("out.lst")), foo.substr(0, 33) + "Great game\r" + bar + "\r\n");
   EXPECT_EQ(report_of(run.output), (Report{1, 1, 1, static_cast<long long>(input.size()),
                                            static_cast<long long>(input.size() + 2)}));
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, kExitOk);
 
   run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-w", "-g"});
   expect_clean_run(run, input, read_file(dir.path("out.lst")), false, true, static_cast<long long>(input.size()));
@@ -262,7 +259,7 @@ TEST(HostileInput, LinesAroundTheLongestWholeLine) {
     const std::string input = head + "  " + xs + "\r\n" + next;
     write_file(dir.path("in.lst"), input);
     const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst")});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, kExitOk);
     // A line of up to 65,536 bytes is one line; one byte more and its line
     // feed arrives as a piece of its own, which continues the entry: its
     // text is empty, so the entry's text ends with the CR before it.
@@ -290,7 +287,7 @@ TEST(HostileInput, TwoHundredMegabytesWithoutALineFeed) {
   const std::string output = dir.path("out.lst");
   write_repeated(input, "", "A", kSize);
   Measured m = run_measured(VORK_BINARY, {input, output});
-  EXPECT_EQ(m.run.status, 0) << m.run.output;
+  EXPECT_EQ(m.run.status, kExitOk) << m.run.output;
   EXPECT_TRUE(same_content(input, output));
   EXPECT_EQ(report_of(m.run.output), (Report{0, static_cast<long long>(pieces), static_cast<long long>(pieces),
                                              static_cast<long long>(kSize), static_cast<long long>(kSize)}));
@@ -301,7 +298,7 @@ TEST(HostileInput, TwoHundredMegabytesWithoutALineFeed) {
   const std::string first = entry("FOO.ZIP", "12345", "") + "  ";
   write_repeated(input, first, "x", kSize);
   m = run_measured(VORK_BINARY, {input, output, "-w"});
-  EXPECT_EQ(m.run.status, 0) << m.run.output;
+  EXPECT_EQ(m.run.status, kExitOk) << m.run.output;
   long long expected_size = 33 + 2;  // the prefix, and the line end of the last line
   for (std::uint64_t i = 0; i < pieces; ++i) {
     const std::uint64_t length = std::min(kPiece, kSize - i * kPiece);
@@ -336,7 +333,7 @@ TEST(HostileInput, InputsWithoutALength) {
 
   // Standard input as a pipe: its length is 0, its content is read all the same.
   RunResult run = run_with_stdin(dir, {"/dev/stdin", dir.path("out.lst")}, listing);
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_EQ(read_file(dir.path("out.lst")), expected);
   EXPECT_EQ(report_of(run.output), report);
   EXPECT_NE(run.output.find("Status: 100.00%"), std::string::npos);
@@ -354,7 +351,7 @@ TEST(HostileInput, InputsWithoutALength) {
   }
   ::close(writer);
   run = vork.finish();
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_EQ(read_file(dir.path("fifo.out")), expected);
   EXPECT_EQ(report_of(run.output), report);
 }
@@ -375,7 +372,7 @@ TEST(HostileInput, MillionEntryList) {
   const std::string gone2 = crlf(entry("GONE2.ZIP", "40", "UNWANTED PHRASE 0999999"));
   write_file(dir.path("in.lst"), gone1 + kept1 + gone2 + kept2);
   const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("stop.txt")});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_NE(run.output.find("Done!"), std::string::npos);
   EXPECT_EQ(run.output.find("Low on memory"), std::string::npos);
   EXPECT_EQ(read_file(dir.path("out.lst")),
@@ -385,13 +382,13 @@ TEST(HostileInput, MillionEntryList) {
 
 TEST(HostileInput, ExecutableAsList) {
   ScratchDir dir;
-  const std::vector<std::string> entries = fuzz::ref_list_entries(read_file(VORK_BINARY), false);
+  const std::vector<std::string> entries = reference::ref_list_entries(read_file(VORK_BINARY), false);
   ASSERT_FALSE(entries.empty());
   // One of the executable's own lines that makes a plain description.
   std::string own;
   for (const std::string& e : entries) {
     const bool plain = e.size() >= 8 && e.size() <= 60 && e.find_first_of("@|\x1b\r") == std::string::npos &&
-                       e.back() != ' ' && fuzz::ref_content_test(e, 9);
+                       e.back() != ' ' && reference::ref_content_test(e, 9);
     if (plain && (own.empty() || e.size() < own.size())) own = e;
   }
   ASSERT_FALSE(own.empty());
@@ -408,7 +405,7 @@ TEST(HostileInput, ExecutableAsList) {
     const std::string line = crlf(entry(name, "100", descriptions[i]));
     input += line;
     const bool gone =
-        fuzz::ref_unwanted(entries, descriptions[i], false) || !fuzz::ref_content_test(descriptions[i], 9);
+        reference::ref_unwanted(entries, descriptions[i], false) || !reference::ref_content_test(descriptions[i], 9);
     dropped += gone ? 1 : 0;
     // A dropped entry is completed by the next one; the last is left open.
     const bool last = i + 1 == descriptions.size();
@@ -417,7 +414,7 @@ TEST(HostileInput, ExecutableAsList) {
   EXPECT_GE(dropped, 3);  // the executable's own line, wherever it stands
   write_file(dir.path("in.lst"), input);
   const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-9", VORK_BINARY});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_NE(run.output.find("Done!"), std::string::npos);
   EXPECT_EQ(read_file(dir.path("out.lst")), expected);
 }
@@ -432,7 +429,7 @@ TEST(HostileInput, AwkwardFileNames) {
   write_file(dir.path(list), crlf("free"));
 
   RunResult run = run_program(VORK_BINARY, {input, output, "-5", list}, dir.dir());
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_EQ(read_file(dir.path(output)), entry("BAR.ZIP", "1", "") + "  No description used.\r\n" +
                                              crlf(entry("FOO.ZIP", "12345", "Great game")));
   EXPECT_NE(run.output.find("Input File              : -p "), std::string::npos);
@@ -441,7 +438,7 @@ TEST(HostileInput, AwkwardFileNames) {
 
   // The message upper-cases the ASCII letters of the name and nothing else.
   run = run_program(VORK_BINARY, {"-missing \"x\" \xe9.lst", "o.lst"}, dir.dir());
-  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.status, kExitInputMeasure);
   EXPECT_NE(run.output.find("Unable to open \"-MISSING \"X\" \xe9.LST\"!\n"), std::string::npos);
 }
 
@@ -462,7 +459,7 @@ TEST(HostileInput, ListTooLargeForTheAddressSpaceLimit) {
   write_file(dir.path("in.lst"), gone + kept);
   const RunResult run = run_program("/usr/bin/prlimit", {"--as=100000000", VORK_BINARY, dir.path("in.lst"),
                                                          dir.path("out.lst"), "-5", dir.path("stop.txt")});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   const std::size_t warning = run.output.find("Warning:  Low on memory!\n");
   EXPECT_NE(warning, std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Done!", warning), std::string::npos);
@@ -498,7 +495,7 @@ TEST(HostileInput, BigListingsReportTrueFiguresInBoundedMemory) {
       std::vector<std::string> args{input, output};
       args.insert(args.end(), switches.begin(), switches.end());
       const Measured m = run_measured(VORK_BINARY, args);
-      EXPECT_EQ(m.run.status, 0);
+      EXPECT_EQ(m.run.status, kExitOk);
       rss[i] = m.max_rss_kb;
     }
     std::printf("[ peak RSS ] %s: 20 MB %ld KiB, 200 MB %ld KiB\n", switches.size() == 1 ? "plain" : "-w", rss[0],
@@ -515,7 +512,7 @@ TEST(HostileInput, BigListingsReportTrueFiguresInBoundedMemory) {
   const auto start = std::chrono::steady_clock::now();
   const RunResult run = run_vork({input, output, "-n", "-g"});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, kExitOk);
   EXPECT_EQ(report_of(run.output), (Report{per_block.files * n, per_block.old_lines * n, per_block.new_lines * n,
                                            per_block.old_size * n, per_block.new_size * n}));
   struct stat st {};

@@ -18,18 +18,12 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kDeleted = "(partial output file deleted)\n";
-constexpr const char* kPrlimit = "/usr/bin/prlimit";
+/// The status the dynamic loader exits with when it cannot map the program.
+constexpr int kLoaderFailed = 127;
 
 /// A listing of at least `bytes` bytes of entries with a continuation line each.
 std::string listing_of(std::size_t bytes) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; text.size() < bytes; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file, number " +
-                  std::to_string(i)) + "\r\n";
-    text += continuation("with a second line of text") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A good file, number ", true, "with a second line of text"}, -1, bytes);
 }
 
 /// Runs vork with `args` under `prlimit_args`, with the signals as a shell
@@ -63,9 +57,6 @@ std::string without_elapsed(const std::string& console) {
   return console.substr(0, at) + console.substr(end == std::string::npos ? console.size() : end);
 }
 
-/// Last night's listing, which no failed run may touch.
-constexpr const char* kPrevious = "last night's listing\r\n";
-
 TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
   // The signal of the limit does not end vork: the write fails, and the run
   // ends as after any failed write.
@@ -85,7 +76,7 @@ TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
     const RunResult run =
         run_limited({std::string("--fsize=") + c.limit}, {dir.path("in.lst"), dir.path("out.lst"), "-q"});
     EXPECT_EQ(run.signal, 0);
-    EXPECT_EQ(run.status, 13) << run.output;
+    EXPECT_EQ(run.status, kExitWriteError) << run.output;
     EXPECT_NE(run.output.find("Unable to write \""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(kDeleted), std::string::npos) << run.output;
     EXPECT_EQ(read_file(dir.path("out.lst")), kPrevious);
@@ -109,7 +100,7 @@ TEST(Limits, BreakDuringTheLastFlushIsABreak) {
   vork.send(SIGINT);
   const RunResult run = vork.finish();
   ::close(reader);
-  EXPECT_EQ(run.status, 11) << run.output;
+  EXPECT_EQ(run.status, kExitBreak) << run.output;
   EXPECT_NE(run.output.find("Ctrl-break detected.  Aborting!  \n"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("Unable to write"), std::string::npos) << run.output;
   EXPECT_TRUE(file_exists(fifo));  // a FIFO is never deleted
@@ -131,23 +122,26 @@ TEST(Limits, AddressSpaceTooSmallForTheBuffersTouchesNoFile) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
     const RunResult run = run_limited({"--as=" + std::to_string(limit)},
                                       {dir.path("in.lst"), dir.path("out.lst"), "-q"});
-    if (run.status == 0) {
+    EXPECT_EQ(run.signal, 0) << "no limit may end the run by a signal";
+    if (run.status == kExitOk) {
       completed = true;
+    } else if (run.status == kLoaderFailed && run.output.empty()) {
+      // Too small for the program to be loaded at all: the loader says why
+      // (a library or its thread data that does not fit) and vork never ran,
+      // so it wrote nothing, not even an empty output.
+      EXPECT_NE(run.errors, "");
+      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     } else if (run.output.find("Low on memory!\n") != std::string::npos) {
       ++low_memory_runs;
-      EXPECT_EQ(run.status, 9) << run.output;
+      EXPECT_EQ(run.status, kExitWrapBufferMemory) << run.output;
       EXPECT_EQ(run.output, "Low on memory!\n");
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
-    } else if (!run.output.empty()) {
+    } else {
+      // Anything else must be the pass aborted for memory, with its message.
       ++aborted_runs;
-      EXPECT_EQ(run.status, 9) << run.output;
+      EXPECT_EQ(run.status, kExitWrapBufferMemory) << run.output << run.errors;
       EXPECT_TRUE(run.output.ends_with("Not enough memory to allocate buffer.  Aborting!  " + std::string(kDeleted)))
           << run.output;
-      EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
-    } else {
-      // Too small for the program to be loaded at all: it never ran, so it
-      // wrote nothing, not even an empty output.
-      EXPECT_EQ(run.output, "");
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     }
   }
@@ -178,7 +172,7 @@ TEST(Limits, AVeryLongEntryIsReflowedInBoundedMemory) {
   write_file(dir.path("out.lst"), kPrevious);
   const RunResult run =
       run_limited({"--as=40000000"}, {dir.path("in.lst"), dir.path("out.lst"), "-w", "-q"});
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_TRUE(read_file(dir.path("out.lst")) == expected);
 }
 
@@ -202,7 +196,7 @@ TEST(Limits, AListCutForMemoryIsReportedOnStandardError) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
     const RunResult run = run_limited_with({}, dir.path("err.txt"), {"--as=" + std::to_string(limit)},
                                          {dir.path("in.lst"), dir.path("out.lst"), "-q", "-0", dir.path("list.txt")});
-    if (run.status != 0) continue;
+    if (run.status != kExitOk) continue;
     const std::string error = read_file(dir.path("err.txt"));
     unsigned long kept = 0, entries = 0;
     ASSERT_EQ(std::sscanf(error.c_str(), "vork: low on memory: the STRIPDIZ list was cut to %lu of %lu entries\n",
@@ -233,19 +227,19 @@ TEST(Limits, ThreadsThatDoNotFitInTheAddressSpaceGiveWayToFewer) {
   const std::vector<std::string> args = {dir.path("in.lst"), dir.path("out.lst"), "-p", "-q"};
   const std::string err = dir.path("err.txt");
   const RunResult single = run_limited_with({"VORK_THREADS=1"}, err, {}, args);
-  ASSERT_EQ(single.status, 0) << single.output;
+  ASSERT_EQ(single.status, kExitOk) << single.output;
   const std::string expected = read_file(dir.path("out.lst"));
   constexpr long kStep = 256 << 10;
   long lowest = 4L << 20;
   for (; lowest <= 64L << 20; lowest += kStep) {
-    if (run_limited_with({"VORK_THREADS=1"}, err, {"--as=" + std::to_string(lowest)}, args).status == 0) break;
+    if (run_limited_with({"VORK_THREADS=1"}, err, {"--as=" + std::to_string(lowest)}, args).status == kExitOk) break;
   }
   ASSERT_LE(lowest, 64L << 20) << "the single pass ran under no limit tried";
   for (long limit = lowest; limit <= lowest + (40L << 20); limit += kStep) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
     ::unlink(dir.path("out.lst").c_str());
     const RunResult run = run_limited_with({"VORK_THREADS=4"}, err, {"--as=" + std::to_string(limit), "--stack=8388608"}, args);
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.status, kExitOk) << run.output;
     EXPECT_EQ(without_elapsed(run.output), without_elapsed(single.output));
     ASSERT_EQ(read_file(dir.path("out.lst")), expected);
   }
@@ -255,7 +249,7 @@ TEST(Limits, RefusedBuffersEndTheRunBeforeTheOutputExists) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), listing_of(2000));
   const RunResult run = run_vork_seam({"--fail-run-buffers"}, {dir.path("in.lst"), dir.path("out.lst")});
-  EXPECT_EQ(run.status, 9);
+  EXPECT_EQ(run.status, kExitWrapBufferMemory);
   EXPECT_EQ(run.output, "Low on memory!\n");
   EXPECT_FALSE(file_exists(dir.path("out.lst")));
 }

@@ -47,7 +47,7 @@ TEST(Listing, HeaderEntriesNukedAndReport) {
                       entry("BAZ.ZIP", "1000", "") + kCrLf +           //
                       entry("QUX.ZIP", "00", "last") + kCrLf;
   Cleaned c = clean(input, {"-p", "-n", "-q"});
-  EXPECT_EQ(c.status, 0);
+  EXPECT_EQ(c.status, kExitOk);
   std::string expected = header +                                                      //
                          entry("FOO.ZIP", "12345", "Great game!") + kCrLf +              //
                          continuation("second line") + kCrLf +                          //
@@ -65,7 +65,7 @@ TEST(Listing, HeaderEntriesNukedAndReport) {
 
 TEST(Listing, InputsWithoutBody) {
   Cleaned empty = clean("", {"-q"});
-  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.status, kExitOk);
   EXPECT_EQ(empty.output, "");
   EXPECT_NE(empty.console.find(statistics(0, 0, 0, 0, 0)), std::string::npos);
 
@@ -288,7 +288,7 @@ TEST(Listing, StripdizListDropsDescriptions) {
   write_file(dir.path("in.lst"), input);
   write_file(dir.path("diz.txt"), "Free Games\r\n  call our bbs\r\n\r\nfreeware\r\n   \r\nfree\x20");
   RunResult r = run_vork({"in.lst", "out.lst", "-5", "diz.txt"}, dir.dir());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, kExitOk);
   // Every description holds an entry: the colour code and the case do not hide it.
   EXPECT_EQ(read_file(dir.path("out.lst")), entry("A.ZIP", "1", "keep this line") + kCrLf +
                                                 entry("B.ZIP", "2", "") + "  Totally free\r\n" +

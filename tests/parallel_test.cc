@@ -209,7 +209,7 @@ TEST(ParallelPass, SameStatusWhenTheRunFails) {
   const std::string input = every_kind_of_line(3);
   // A failing read, and each of the two word-wrap memory failures: the same
   // status and message, and the output deleted, whatever the threads.
-  expect_same_runs(input, {"-q"}, {"--fail-input-read-after=300000"});
+  expect_same_runs(input, {"-q"}, {"--fail-reads=in.lst:300000"});
   expect_same_runs(input, {"-w", "-q"}, {"--fail-wrap-buffer"});
   expect_same_runs(input, {"-w", "-q"}, {"--fail-wrap-copy"});
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../fuzz/reference_filters.h"
+#include "testing/reference_filters.h"
 #include "binary_test_support.h"
 
 namespace vork::test {
@@ -31,7 +31,7 @@ struct Switches {
 std::string as_counted(std::string_view line, bool colours) {
   std::string text(line);
   if (text.size() >= 32 && text.compare(0, 31, std::string(31, ' ')) == 0 && text[31] == '|') text[31] = ' ';
-  if (colours) text = fuzz::ref_strip_ansi(fuzz::ref_strip_pipe(fuzz::ref_strip_wildcat(fuzz::ref_strip_pcboard(text))));
+  if (colours) text = reference::ref_strip_ansi(reference::ref_strip_pipe(reference::ref_strip_wildcat(reference::ref_strip_pcboard(text))));
   return text;
 }
 
@@ -101,7 +101,7 @@ TEST(RealListings, EveryWordComesThroughInOrder) {
       std::vector<std::string> args = {"in.lst", "out.lst", "-q"};
       args.insert(args.end(), run.args.begin(), run.args.end());
       const RunResult result = run_vork(args, dir.dir());
-      ASSERT_EQ(result.status, 0) << result.output;
+      ASSERT_EQ(result.status, kExitOk) << result.output;
       const std::string output = read_file(dir.path("out.lst"));
       EXPECT_EQ(first_difference(listing_words(input, run.colours, false), listing_words(output, run.colours, true)),
                 "");

@@ -117,7 +117,7 @@ RunResult run_format(const std::string& input, const std::string& out, const std
   args.insert(args.end(), switches.begin(), switches.end());
   args.push_back("--format=" + format);
   RunResult run = run_vork(args);
-  EXPECT_EQ(run.status, 0) << format << "\n" << run.output;
+  EXPECT_EQ(run.status, kExitOk) << format << "\n" << run.output;
   struct stat st;
   EXPECT_EQ(::stat(out.c_str(), &st), 0) << out;
   EXPECT_EQ(reported(run.output, "New Filesize  : "), static_cast<long long>(st.st_size)) << format;
@@ -188,7 +188,7 @@ TEST(Records, AnUnknownFormatStopsBeforeAnyFileIsTouched) {
     // Standard error alone into the pipe.
     const RunResult run = run_program("/bin/sh", {"-c", "exec \"$0\" \"$@\" 2>&1 >/dev/null", VORK_BINARY,
                                                   scratch.path("in.lst"), scratch.path("out.lst"), "-p", format});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, kExitUsage);
     const std::string value = std::string(format).size() > 9 ? std::string(format).substr(9) : "";
     EXPECT_EQ(run.output, "vork: unknown output format '" + value +
                               "': use --format=dir, --format=jsonl or --format=csv\n");
@@ -196,7 +196,7 @@ TEST(Records, AnUnknownFormatStopsBeforeAnyFileIsTouched) {
   }
   // Nothing at all on standard output.
   const RunResult quiet = run_vork({scratch.path("in.lst"), scratch.path("out.lst"), "--format=xml"});
-  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.status, kExitUsage);
   EXPECT_EQ(quiet.output, "");
 }
 

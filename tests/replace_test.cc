@@ -16,20 +16,11 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kPrlimit = "/usr/bin/prlimit";
 constexpr const char* kSetpriv = "/usr/bin/setpriv";
-
-/// Last night's listing, which no failed run may touch.
-constexpr const char* kPrevious = "LAST NIGHT'S LISTING\r\n";
 
 /// A listing of `entries` entries with a continuation line each.
 std::string listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A @X0Fgood file") + "\r\n";
-    text += continuation("with a second line of text") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A @X0Fgood file", false, "with a second line of text"}, entries);
 }
 
 /// What `args` write as output: a run of vork into a folder of its own.
@@ -38,7 +29,7 @@ std::string reference_output(const std::string& input, const std::vector<std::st
   write_file(dir.path("in.lst"), input);
   std::vector<std::string> args = {dir.path("in.lst"), dir.path("out.lst")};
   args.insert(args.end(), switches.begin(), switches.end());
-  EXPECT_EQ(run_vork(args).status, 0);
+  EXPECT_EQ(run_vork(args).status, kExitOk);
   return read_file(dir.path("out.lst"));
 }
 
@@ -57,14 +48,14 @@ TEST(Replace, PreviousOutputSurvivesEveryFailedRun) {
     int status;
   };
   const Case cases[] = {
-      {"list missing", {}, {"-5", "nolist.txt"}, nullptr, 6},
-      {"list without a ratio", {}, {"-p", "strip.diz"}, nullptr, 7},
-      {"no memory for the list", {"--fail-list-entry=1"}, {"-5", "strip.diz"}, nullptr, 8},
-      {"list unreadable", {"--fail-list-read-after=0"}, {"-5", "strip.diz"}, nullptr, 14},
-      {"listing unreadable halfway", {"--fail-input-read-after=20000"}, {}, nullptr, 14},
-      {"no word-wrap buffer", {"--fail-wrap-buffer"}, {"-w"}, nullptr, 9},
-      {"no word-wrap copy", {"--fail-wrap-copy"}, {"-w"}, nullptr, 12},
-      {"file-size limit", {}, {}, "4096", 13},
+      {"list missing", {}, {"-5", "nolist.txt"}, nullptr, kExitDizOpen},
+      {"list without a ratio", {}, {"-p", "strip.diz"}, nullptr, kExitInvalidRatio},
+      {"no memory for the list", {"--fail-list-entry=1"}, {"-5", "strip.diz"}, nullptr, kExitDizMemory},
+      {"list unreadable", {"--fail-reads=strip.diz:0"}, {"-5", "strip.diz"}, nullptr, kExitReadError},
+      {"listing unreadable halfway", {"--fail-reads=in.lst:20000"}, {}, nullptr, kExitReadError},
+      {"no word-wrap buffer", {"--fail-wrap-buffer"}, {"-w"}, nullptr, kExitWrapBufferMemory},
+      {"no word-wrap copy", {"--fail-wrap-copy"}, {"-w"}, nullptr, kExitWrapCopyMemory},
+      {"file-size limit", {}, {}, "4096", kExitWriteError},
   };
   const std::string input = listing(2000);
   for (const Case& c : cases) {
@@ -101,7 +92,7 @@ TEST(Replace, OutputOfTheLongestNameIsReplacedToo) {
   write_file(dir.path("in.lst"), listing(20));
   write_file(dir.path(name), kPrevious);
   const RunResult failed = run_vork_seam({"--fail-wrap-buffer"}, {"in.lst", name, "-w"}, dir.dir());
-  EXPECT_EQ(failed.status, 9) << failed.output;
+  EXPECT_EQ(failed.status, kExitWrapBufferMemory) << failed.output;
   EXPECT_EQ(read_file(dir.path(name)), kPrevious);
   EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", name}));
 }
@@ -129,7 +120,7 @@ TEST(Replace, CompleteRunTakesTheModeOfThePreviousOutput) {
     const RunResult r = run_program(
         "/bin/sh", {"-c", std::string("umask ") + c.umask + "; exec \"$@\"", "sh", VORK_BINARY, "in.lst", "out.lst"},
         dir.dir());
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, kExitOk) << r.output;
     EXPECT_EQ(read_file(dir.path("out.lst")), reference);
     EXPECT_EQ(mode_of(dir.path("out.lst")), c.expected);
     EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", "out.lst"}));
@@ -144,7 +135,7 @@ TEST(Replace, CompleteRunKeepsTheOwnerOfThePreviousOutput) {
   ASSERT_EQ(::chown(dir.path("out.lst").c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chmod(dir.path("out.lst").c_str(), 0640), 0);
   const RunResult r = run_vork({"in.lst", "out.lst"}, dir.dir());
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, kExitOk) << r.output;
   struct stat st;
   ASSERT_EQ(::stat(dir.path("out.lst").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
@@ -180,7 +171,7 @@ TEST(Replace, SymbolicLinkOutputStaysALinkToTheNewListing) {
     const std::vector<std::string> names_before = names_in(dir.dir());
 
     const RunResult r = run_vork({"in.lst", "out.lst"}, dir.dir());
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, kExitOk) << r.output;
     struct stat st;
     ASSERT_EQ(::lstat(dir.path("out.lst").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
@@ -210,7 +201,7 @@ TEST(Replace, FifoOutputIsWrittenDirectly) {
   });
   const RunResult r = run_vork({"in.lst", "out.fifo"}, dir.dir());
   reader.join();
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, kExitOk) << r.output;
   EXPECT_EQ(received, reference_output(input));
   struct stat st;
   ASSERT_EQ(::lstat(dir.path("out.fifo").c_str(), &st), 0);
@@ -259,17 +250,17 @@ TEST(Replace, WritableOutputInAFolderThatTakesNoNewFileIsWrittenDirectly) {
   // A run that ends before the pass leaves the content: it is emptied only
   // when the listing is written.
   RunResult early = folder.run({in, out, "-p", folder.dir.path("strip.diz")});
-  EXPECT_EQ(early.status, 7) << early.output;
+  EXPECT_EQ(early.status, kExitInvalidRatio) << early.output;
   EXPECT_EQ(read_file(out), kPrevious);
 
   RunResult r = folder.run({in, out});
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, kExitOk) << r.output;
   EXPECT_EQ(read_file(out), reference_output(input));
   EXPECT_EQ(names_in(folder.dir.path("ro")), std::vector<std::string>{"out.lst"});
 
   // A name not in use there cannot be created at all, as ever.
   RunResult refused = folder.run({in, folder.dir.path("ro/new.lst")});
-  EXPECT_EQ(refused.status, 5);
+  EXPECT_EQ(refused.status, kExitOutputCreate);
   EXPECT_EQ(names_in(folder.dir.path("ro")), std::vector<std::string>{"out.lst"});
 }
 

@@ -1,5 +1,6 @@
-// vork with faults at its edges: the leading --fail-... arguments set them;
-// the arguments after "--" are vork's own command line.
+// vork with faults at its edges: the leading --fail-... arguments set them
+// (--fail-reads=NAME:N the reads of the file named NAME after N bytes); the
+// arguments after "--" are vork's own command line.
 #include <unistd.h>
 
 #include <csignal>
@@ -11,13 +12,21 @@
 #include "driver/memory_end.h"
 #include "driver/run.h"
 #include "platform/console.h"
-#include "platform/fault_edges.h"
 #include "platform/standard_streams.h"
+#include "testing/fault_edges.h"
 
 namespace {
 
 /// The number after "=" in a fault argument.
 long long value_of(const char* arg) { return std::atoll(std::strchr(arg, '=') + 1); }
+
+/// Sets the failing reads from "NAME:N": the reads of the file named NAME
+/// fail once N bytes of it have been read.
+void fail_reads(const std::string& rule, vork::FaultEdges& edges) {
+  const std::size_t colon = rule.rfind(':');
+  edges.fail_reads_of = rule.substr(0, colon);
+  edges.fail_reads_after = std::atoll(rule.c_str() + colon + 1);
+}
 
 }  // namespace
 
@@ -34,8 +43,7 @@ int main(int argc, char** argv) {
     else if (std::strcmp(a, "--fail-wrap-buffer") == 0) edges.fail_wrap_buffer = true;
     else if (std::strcmp(a, "--fail-wrap-copy") == 0) edges.fail_wrap_copy = true;
     else if (std::strcmp(a, "--fail-run-buffers") == 0) edges.fail_run_buffers = true;
-    else if (std::strncmp(a, "--fail-input-read-after=", 24) == 0) edges.fail_input_read_after = value_of(a);
-    else if (std::strncmp(a, "--fail-list-read-after=", 23) == 0) edges.fail_list_read_after = value_of(a);
+    else if (std::strncmp(a, "--fail-reads=", 13) == 0) fail_reads(a + 13, edges);
     else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
     else return 100;
   }

@@ -20,31 +20,19 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kCursorShow = "\x1b[?25h";
-constexpr const char* kCursorHide = "\x1b[?25l";
-constexpr const char* kPrlimit = "/usr/bin/prlimit";
-
 /// The status line as drawn up to its percentage.
 constexpr const char* kStatusLabel = "                              Status: ";
 
-/// Last night's listing, which no failed run may touch.
-constexpr const char* kPrevious = "LAST NIGHT'S LISTING\r\n";
-
 /// A listing of `entries` entries with a continuation line each.
 std::string listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A @X0Fgood file") + "\r\n";
-    text += continuation("with a second line of text, and more of it") + "\r\n";
-  }
-  return text;
+  return files_of_the_week({"A @X0Fgood file", false, "with a second line of text, and more of it"}, entries);
 }
 
 /// The output of a complete run over `input`.
 std::string reference_output(const std::string& input) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), input);
-  EXPECT_EQ(run_vork({dir.path("in.lst"), dir.path("out.lst")}).status, 0);
+  EXPECT_EQ(run_vork({dir.path("in.lst"), dir.path("out.lst")}).status, kExitOk);
   return read_file(dir.path("out.lst"));
 }
 
@@ -56,7 +44,7 @@ TEST(Signals, EndingSignalsAtARunningPassKeepThePreviousOutput) {
     int status;           ///< -1: the process ends by the signal
   };
   const Case cases[] = {
-      {SIGINT, "Ctrl-break detected.  Aborting!  ", "interrupted by the break key", 11},
+      {SIGINT, "Ctrl-break detected.  Aborting!  ", "interrupted by the break key", kExitBreak},
       {SIGTERM, "Terminated.  Aborting!  ", "ended by a signal: Terminated", -1},
       {SIGHUP, "Terminated.  Aborting!  ", "ended by a signal: Hangup", -1},
       {SIGQUIT, "Terminated.  Aborting!  ", "ended by a signal: Quit", -1},
@@ -153,7 +141,7 @@ TEST(Signals, IgnoredAtStartStayIgnored) {
     fifo.close();
     RunResult r = shell.finish();
 
-    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(r.status, kExitOk) << r.output;
     EXPECT_NE(r.output.find("Total # of Files: 100"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(dir.path("out.lst")), reference);
     EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", "out.lst"}));
@@ -180,7 +168,7 @@ TEST(Signals, FailedWriteStopsABlockedReadWithTheBreakKeyIgnored) {
   if (!ends_within(shell.pid(), 10, where)) FAIL() << "still running, in the system call " << where;
   ::close(in);
   RunResult r = shell.finish();
-  EXPECT_EQ(r.status, 13) << r.output;
+  EXPECT_EQ(r.status, kExitWriteError) << r.output;
   EXPECT_TRUE(r.output.ends_with("!  Aborting!  \n")) << r.output;
 }
 
@@ -246,7 +234,7 @@ TEST(Signals, StopAndContinueOnATerminal) {
   reader.join();
   ::close(out);
 
-  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.status, kExitOk) << r.output;
   EXPECT_EQ(received, reference);
   const std::string after = r.output.substr(r.output.find(redrawn) + redrawn.size());
   EXPECT_NE(after.find("\x1b[39G100.00%"), std::string::npos) << after;

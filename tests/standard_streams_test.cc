@@ -11,9 +11,6 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kCursorHide = "\x1b[?25l";
-constexpr const char* kCursorShow = "\x1b[?25h";
-
 /// The vork under test, and vork with fault seams, quoted for the shell.
 const std::string kVork = std::string("'") + VORK_BINARY + "'";
 const std::string kVorkSeam = std::string("'") + VORK_SEAM_BINARY + "'";
@@ -34,7 +31,7 @@ class StandardStreams : public ::testing::Test {
  protected:
   void SetUp() override {
     write_file(dir.path("in.lst"), read_file(std::string(VORK_SOURCE_DIR) + "/examples/sample.lst"));
-    ASSERT_EQ(run_vork({"in.lst", "file.lst", "-p", "-a"}, dir.dir()).status, 0);
+    ASSERT_EQ(run_vork({"in.lst", "file.lst", "-p", "-a"}, dir.dir()).status, kExitOk);
     expected = read_file(dir.path("file.lst"));
     ASSERT_FALSE(expected.empty());
   }
@@ -44,11 +41,11 @@ class StandardStreams : public ::testing::Test {
 
 TEST_F(StandardStreams, APipelineGetsTheFileFormsBytes) {
   RunResult count = shell("cat in.lst | " + kVork + " - - -p -a | grep -c .", dir.dir());
-  EXPECT_EQ(count.status, 0);
+  EXPECT_EQ(count.status, kExitOk);
   EXPECT_EQ(count.output, shell("grep -c . file.lst", dir.dir()).output);
 
   RunResult piped = shell("cat in.lst | " + kVork + " - - -p -a | cat", dir.dir());
-  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.status, kExitOk);
   EXPECT_EQ(piped.output, expected);
   // The whole report is on standard error, drawn as off a terminal; a pipe
   // has no size to show.
@@ -69,7 +66,7 @@ TEST_F(StandardStreams, RedirectedFilesKeepTheirSizes) {
 
   // Input from a file through standard input: the report stays on standard output.
   RunResult from = shell(kVork + " - out.lst -p -a < in.lst", dir.dir());
-  EXPECT_EQ(from.status, 0);
+  EXPECT_EQ(from.status, kExitOk);
   EXPECT_EQ(read_file(dir.path("out.lst")), expected);
   EXPECT_NE(from.output.find(sizes), std::string::npos) << from.output;
   EXPECT_EQ(from.errors, "");
@@ -78,7 +75,7 @@ TEST_F(StandardStreams, RedirectedFilesKeepTheirSizes) {
   for (const std::string output : {"-", "/dev/stdout"}) {
     SCOPED_TRACE(output);
     RunResult to = shell(kVork + " in.lst " + output + " -p -a > to.lst", dir.dir());
-    EXPECT_EQ(to.status, 0);
+    EXPECT_EQ(to.status, kExitOk);
     EXPECT_EQ(read_file(dir.path("to.lst")), expected);
     EXPECT_NE(to.errors.find(sizes), std::string::npos) << to.errors;
     EXPECT_EQ(to.output, "");
@@ -89,8 +86,8 @@ TEST_F(StandardStreams, StandardOutputIsNeverDeleted) {
   // A file named "-" beside the run, and the file behind standard output,
   // both outlive a run that fails while writing the listing.
   write_file(dir.path("-"), "not the output");
-  RunResult r = shell(kVorkSeam + " --fail-input-read-after=1000 -- in.lst - > to.lst", dir.dir());
-  EXPECT_EQ(r.status, 14);
+  RunResult r = shell(kVorkSeam + " --fail-reads=in.lst:1000 -- in.lst - > to.lst", dir.dir());
+  EXPECT_EQ(r.status, kExitReadError);
   EXPECT_EQ(read_file(dir.path("-")), "not the output");
   EXPECT_TRUE(file_exists(dir.path("to.lst")));
   EXPECT_NE(r.errors.find("\n\nUnable to read \"IN.LST\"!  Aborting!  \nvork: cannot read 'in.lst'"),
@@ -113,13 +110,13 @@ TEST_F(StandardStreams, OneFileBehindAStreamAndANameIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
     RunResult r = shell(kVork + c.command, dir.dir());
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, kExitIdenticalNames);
     EXPECT_NE((r.output + r.errors).find("Parameters are identical.  Unable to continue!\n"), std::string::npos);
     EXPECT_TRUE(r.errors.ends_with(c.errors)) << r.errors;
     EXPECT_EQ(read_file(dir.path("in.lst")), before);
   }
   RunResult folder = shell(kVork + " - out.lst < .", dir.dir());
-  EXPECT_EQ(folder.status, 3);
+  EXPECT_EQ(folder.status, kExitInputMeasure);
   EXPECT_EQ(folder.errors, "vork: cannot open standard input: Is a directory\n");
 }
 
@@ -129,11 +126,11 @@ TEST_F(StandardStreams, ThePercentageIsDrawnWhenStandardErrorIsATerminal) {
     input += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file") + "\r\n";
   }
   write_file(dir.path("big.lst"), input);
-  ASSERT_EQ(run_vork({"big.lst", "big.file.lst"}, dir.dir()).status, 0);
+  ASSERT_EQ(run_vork({"big.lst", "big.file.lst"}, dir.dir()).status, kExitOk);
   Process vork("/bin/sh", {"-c", "cd '" + dir.dir() + "' && exec " + kVork + " big.lst - > big.out.lst"},
                /*pty=*/true);
   RunResult r = vork.finish();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(read_file(dir.path("big.out.lst")), read_file(dir.path("big.file.lst")));
   EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u) << r.output.substr(0, 200);
   EXPECT_NE(r.output.find("Status: 00.00%\b\b\b\b\b\b"), std::string::npos);

@@ -10,9 +10,6 @@
 namespace vork::test {
 namespace {
 
-constexpr const char* kCursorHide = "\x1b[?25l";
-constexpr const char* kCursorShow = "\x1b[?25h";
-
 /// `n` left-aligned in eight columns, as the statistics show it.
 std::string left8(std::size_t n) {
   std::string text = std::to_string(n);
@@ -21,13 +18,7 @@ std::string left8(std::size_t n) {
 }
 
 /// A listing of `entries` entries of one line each, after a header line.
-std::string listing(int entries) {
-  std::string text = "Files of the week\r\n";
-  for (int i = 0; i < entries; ++i) {
-    text += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file") + "\r\n";
-  }
-  return text;
-}
+std::string listing(int entries) { return files_of_the_week({"A good file", false, ""}, entries); }
 
 /// Runs vork under a pseudo-terminal, with TERM set to `term`.
 RunResult run_on_pty(const std::vector<std::string>& args, const std::string& term = "xterm") {
@@ -42,7 +33,7 @@ TEST(Terminal, HidesTheCursorRedrawsThePercentageAndCompletes) {
   const int entries = 30000;  // more lines than the percentage has values
   write_file(dir.path("in.lst"), listing(entries));
   RunResult r = run_on_pty({dir.path("in.lst"), dir.path("out.lst")});
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitOk);
 
   EXPECT_EQ(r.output.rfind(std::string(kCursorHide) + "\r\nVORK - ", 0), 0u) << "hidden before the banner";
   EXPECT_TRUE(r.output.ends_with(std::string("\r\n") + kCursorShow)) << "shown at the very end";
@@ -83,7 +74,7 @@ TEST(Terminal, QuietModeShowsNoPercentage) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), listing(3000));
   RunResult r = run_on_pty({dir.path("in.lst"), dir.path("out.lst"), "-q"});
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitOk);
   EXPECT_NE(r.output.find(on_pty("\n                         Status: Working...Done!\n\n")), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find('\b'), std::string::npos);
   EXPECT_EQ(r.output.find("\x1b[39G"), std::string::npos);
@@ -103,15 +94,15 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
     bool hides;
   };
   const Case cases[] = {
-      {{}, 1,
+      {{}, kExitUsage,
        on_pty("Note: VORK will zap any line that does not have any alpha-numeric characters.\n"
               "vork: too few arguments: the listing to clean and the output file are both needed\n"),
        false},
-      {{dir.path("none.lst"), dir.path("out.lst")}, 3,
+      {{dir.path("none.lst"), dir.path("out.lst")}, kExitInputMeasure,
        on_pty("\"!\nvork: cannot open '" + dir.path("none.lst") + "': No such file or directory\n"), false},
-      {{dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("none.diz")}, 6,
+      {{dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("none.diz")}, kExitDizOpen,
        on_pty("STRIPDIZ File           : Unable to open \"") , true},
-      {{dir.path("in.lst"), dir.path("out.lst"), "-p", dir.path("strip.diz")}, 7,
+      {{dir.path("in.lst"), dir.path("out.lst"), "-p", dir.path("strip.diz")}, kExitInvalidRatio,
        on_pty("       STRIPDIZ ratio          : invalid ratio!\nvork: '" + dir.path("strip.diz") +
               "' is given without a ratio switch (-0 to -9)\n") +
            kCursorShow,
@@ -128,7 +119,7 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
     } else {
       EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << "a cursor never hidden is left alone";
     }
-    if (c.status == 6) {
+    if (c.status == kExitDizOpen) {
       EXPECT_NE(r.output.find(c.tail), std::string::npos) << r.output;
       EXPECT_TRUE(r.output.ends_with(on_pty("NONE.DIZ\"!\nvork: cannot open '" + dir.path("none.diz") +
                                             "': No such file or directory\n") +
@@ -148,7 +139,7 @@ TEST(Terminal, DumbTerminalGetsNoControlSequences) {
     std::vector<std::string> args = {dir.path("in.lst"), dir.path("out.lst")};
     if (*quiet != '\0') args.emplace_back(quiet);
     RunResult r = run_on_pty(args, "dumb");
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.output.find('\x1b'), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find('\b'), std::string::npos);
     std::string status = *quiet != '\0' ? "                         Status: Working...Done!\n\n"
@@ -164,7 +155,7 @@ TEST(Console, WholeRunOffATerminalIsPlainText) {
                       entry("GAMMA.ZIP", "45", "Third") + "\r\n";
   write_file(dir.path("Dir1.TXT"), input);
   RunResult r = run_vork({"Dir1.TXT", "Clean.TXT", "-w", "-Q"}, dir.dir());
-  ASSERT_EQ(r.status, 0);
+  ASSERT_EQ(r.status, kExitOk);
   std::string output = read_file(dir.path("Clean.TXT"));
   EXPECT_EQ(output, "Our files\r\n" + entry("ALPHA.ZIP", "1200", "First file second line") + "\r\n" +
                         entry("BETA.ZIP", "300", "") + "  No description used.\r\n" +
@@ -206,7 +197,7 @@ TEST(Console, WholeRunOffATerminalIsPlainText) {
 
   // Not quiet: the status line is completed once, with nothing before its end.
   RunResult plain = run_vork({"Dir1.TXT", "Clean.TXT"}, dir.dir());
-  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(plain.status, kExitOk);
   EXPECT_NE(plain.output.find("STRIPDIZ File           : none\n\n"
                               "                              Status: 100.00%\n\n"
                               "             (Yikes and gadzooks!  That took about ("),

@@ -83,7 +83,7 @@ TEST(WordWrap, JoinsAndReflowsTheTextsOfAnEntry) {
     SCOPED_TRACE(c.name);
     int status = -1;
     EXPECT_EQ(wrap_run(c.input, c.switches, status), c.expected);
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, kExitOk);
   }
 }
 
@@ -110,7 +110,7 @@ TEST(WordWrap, AVeryLongTextIsWrittenWhole) {
   ASSERT_GT(words.size(), 20000u);
   int status = -1;
   std::string output = wrap_run(input, {}, status);
-  ASSERT_EQ(status, 0);
+  ASSERT_EQ(status, kExitOk);
 
   const std::string tail = "\r\n" + prefix("B.ZIP") + "End\r\n";
   ASSERT_EQ(output.rfind(prefix("A.ZIP"), 0), 0u);
@@ -141,7 +141,7 @@ TEST(WordWrap, MemoryFailuresAbortAndDeleteTheOutput) {
     const char* seam;
     int status;
   };
-  for (const Case& c : {Case{"--fail-wrap-buffer", 9}, Case{"--fail-wrap-copy", 12}}) {
+  for (const Case& c : {Case{"--fail-wrap-buffer", kExitWrapBufferMemory}, Case{"--fail-wrap-copy", kExitWrapCopyMemory}}) {
     SCOPED_TRACE(c.seam);
     ScratchDir dir;
     write_file(dir.path("in.lst"), "Header\r\n" + line("A.ZIP", "Some text") + line("B.ZIP", "More"));

@@ -141,7 +141,7 @@ void BM_LoadStripdiz(benchmark::State& state) {
     FileDescriptor fd(::mkstemp(path));
     if (::write(fd.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
   }
-  Edges system;
+  SystemEdges system;
   std::size_t memory = 0;
   for (auto _ : state) {
     DizList list;

@@ -128,7 +128,7 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
     list.text.reserve(kFirstText);
     list.starts.reserve(kFirstEntries);
     list.starts.push_back(0);
-    reader.emplace(fd, edges, Stream::kStripdiz);
+    reader.emplace(fd, edges);
   } catch (const std::bad_alloc&) {
     free_list(list);
     return LoadResult::kNoMemory;

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "platform/fault_edges.h"
 #include "platform/file.h"
 #include "platform/line_reader.h"
+#include "testing/fault_edges.h"
 
 namespace vork {
 namespace {
@@ -129,13 +129,13 @@ TEST(LoadStripdizTest, ACutListStillCountsEveryEntryOfTheFile) {
 
 TEST(LoadStripdizTest, ReadErrorStopsTheLoad) {
   FaultEdges edges;
-  edges.fail_list_read_after = 0;
+  edges.fail_reads_after = 0;
   Outcome got = Load("free\r\n", edges);
   EXPECT_EQ(got.result, LoadResult::kReadError);
   EXPECT_EQ(got.read_error, EIO);  // the reason of the read that failed
 
   // Lines already read do not turn a failed read into a success.
-  edges.fail_list_read_after = 4;
+  edges.fail_reads_after = 4;
   got = Load("free\r\ngames\r\n", edges);
   EXPECT_EQ(got.result, LoadResult::kReadError);
   EXPECT_TRUE(got.entries.empty());

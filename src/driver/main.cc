@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
   vork::Console err = vork::Console::for_fd(STDERR_FILENO);
-  vork::Edges system;
+  vork::SystemEdges system;
   return static_cast<int>(vork::run(args, out, err, system));
 }

@@ -148,7 +148,7 @@ struct RunBuffers {
   LineReader reader;
   OutputFile output;
 
-  RunBuffers(int input, Edges& edges) : reader(input, edges, Stream::kListing) {}
+  RunBuffers(int input, Edges& edges) : reader(input, edges) {}
 };
 
 /// The pass over the listing; a failed allocation the pass cannot report

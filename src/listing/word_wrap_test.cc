@@ -16,7 +16,7 @@ std::string w(std::size_t width, char letter = 'a') { return std::string(width, 
 /// counted once in `lines_written`.
 std::string wrapped(const std::string& text) {
   MemoryOutput out;
-  Edges system;
+  SystemEdges system;
   WordWrap wrap(system);
   ListingWriter writer(OutputFormat::kDir);
   PassCounts stats;

@@ -15,25 +15,31 @@ enum class Allocation {
   kWrapCopy,    ///< the word-wrap writer's working copy
 };
 
-/// The two files a run reads.
-enum class Stream { kListing, kStripdiz };
-
 /// Where a run meets the system: reading a file, deleting one, growing a
-/// buffer. This base class is the real system. Tests subclass it to cause
-/// the faults that nothing outside the process can cause on demand.
+/// buffer. The run takes it as this interface so that a test can put there
+/// the faults that nothing outside the process can cause on demand;
+/// SystemEdges is the real system.
 class Edges {
  public:
   virtual ~Edges() = default;
 
-  /// read(2) of `stream` on `fd`: the count, 0 at the end, -1 with errno set.
-  virtual long read(Stream stream, int fd, char* data, std::size_t size);
+  /// read(2) on `fd`: the count, 0 at the end, -1 with errno set.
+  virtual long read(int fd, char* data, std::size_t size) = 0;
 
   /// unlink(2): true when the file is gone.
-  virtual bool delete_file(const std::string& name);
+  virtual bool delete_file(const std::string& name) = 0;
 
-  /// The allocation hook: false when the buffer is refused. The real system
-  /// grants every one; its own failures surface as std::bad_alloc.
-  virtual bool grants(Allocation what);
+  /// The allocation hook: false when the buffer is refused.
+  virtual bool grants(Allocation what) = 0;
+};
+
+/// The real system: the calls themselves, and every buffer granted (its own
+/// failures surface as std::bad_alloc).
+class SystemEdges : public Edges {
+ public:
+  long read(int fd, char* data, std::size_t size) override;
+  bool delete_file(const std::string& name) override;
+  bool grants(Allocation what) override;
 };
 
 }  // namespace vork

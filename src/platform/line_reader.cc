@@ -22,8 +22,7 @@ std::size_t LineReader::first_line_length(std::string_view bytes) {
   return window;
 }
 
-LineReader::LineReader(int fd, Edges& edges, Stream stream)
-    : fd_(fd), edges_(edges), stream_(stream), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(int fd, Edges& edges) : fd_(fd), edges_(edges), buffer_(new char[kBufferSize]) {}
 
 LineReader::Result LineReader::refill() {
   if (begin_ > 0) {
@@ -41,7 +40,7 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
   got = 0;
   if (at_end_) return Result::kEnd;
   for (;;) {
-    const long n = edges_.read(stream_, fd_, data, size);
+    const long n = edges_.read(fd_, data, size);
     if (n > 0) {
       got = static_cast<std::size_t>(n);
       return Result::kLine;

@@ -56,9 +56,9 @@ class LineReader {
   /// line feed at their end.
   static bool is_open_piece(std::string_view line) { return line.size() == kMaxLine && line.back() != '\n'; }
 
-  /// Reads `stream` from `fd` through `edges`; `fd` stays owned by the
-  /// caller. Takes its buffer at once: throws std::bad_alloc.
-  LineReader(int fd, Edges& edges, Stream stream);
+  /// Reads from `fd` through `edges`; `fd` stays owned by the caller.
+  /// Takes its buffer at once: throws std::bad_alloc.
+  LineReader(int fd, Edges& edges);
 
   /// The next line, every byte up to and including its line feed. A final
   /// line without a line feed is a line too, except the end-of-file mark
@@ -83,7 +83,6 @@ class LineReader {
 
   int fd_;
   Edges& edges_;
-  Stream stream_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read

@@ -1,5 +1,5 @@
-#ifndef VORK_FUZZ_LISTING_MODEL_H_
-#define VORK_FUZZ_LISTING_MODEL_H_
+#ifndef VORK_TESTING_LISTING_MODEL_H_
+#define VORK_TESTING_LISTING_MODEL_H_
 
 // A second opinion on the listing layout, worked out from the layout's rules
 // as the README states them, with nothing taken from the program's own code:
@@ -23,10 +23,10 @@
 #include <string_view>
 #include <vector>
 
-#include "reference_filters.h"
-#include "reference_list.h"
+#include "testing/reference_filters.h"
+#include "testing/reference_list.h"
 
-namespace vork::fuzz {
+namespace vork::reference {
 
 // The layout's figures, stated here on their own.
 
@@ -526,6 +526,6 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   return check;
 }
 
-}  // namespace vork::fuzz
+}  // namespace vork::reference
 
-#endif  // VORK_FUZZ_LISTING_MODEL_H_
+#endif  // VORK_TESTING_LISTING_MODEL_H_

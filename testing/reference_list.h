@@ -1,5 +1,5 @@
-#ifndef VORK_FUZZ_REFERENCE_LIST_H_
-#define VORK_FUZZ_REFERENCE_LIST_H_
+#ifndef VORK_TESTING_REFERENCE_LIST_H_
+#define VORK_TESTING_REFERENCE_LIST_H_
 
 // The STRIPDIZ list worked out the obvious way, for the fuzz targets and the
 // tests to hold the loader and the lookup against: the entries are the file's
@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "reference_filters.h"
+#include "testing/reference_filters.h"
 
-namespace vork::fuzz {
+namespace vork::reference {
 
 /// `line` without its line end: a CR LF or a lone LF at its very end.
 inline std::string_view ref_without_line_end(std::string_view line) {
@@ -63,6 +63,6 @@ inline bool ref_unwanted(const std::vector<std::string>& entries, std::string_vi
                      [&key](const std::string& e) { return key.find(e) != std::string::npos; });
 }
 
-}  // namespace vork::fuzz
+}  // namespace vork::reference
 
-#endif  // VORK_FUZZ_REFERENCE_LIST_H_
+#endif  // VORK_TESTING_REFERENCE_LIST_H_

@@ -1,5 +1,5 @@
-#ifndef VORK_FUZZ_REFERENCE_FILTERS_H_
-#define VORK_FUZZ_REFERENCE_FILTERS_H_
+#ifndef VORK_TESTING_REFERENCE_FILTERS_H_
+#define VORK_TESTING_REFERENCE_FILTERS_H_
 
 // Deliberately plain versions of the text filters, written straight from
 // their rules, one byte at a time into a fresh string, so that the fuzz
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace vork::fuzz {
+namespace vork::reference {
 
 /// 0 to 9 and capital A to F: the bytes a colour code is made of.
 inline bool ref_code_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
@@ -196,6 +196,6 @@ inline bool ref_content_test(std::string_view s, int ratio) {
   return other / ratio < alnum;
 }
 
-}  // namespace vork::fuzz
+}  // namespace vork::reference
 
-#endif  // VORK_FUZZ_REFERENCE_FILTERS_H_
+#endif  // VORK_TESTING_REFERENCE_FILTERS_H_

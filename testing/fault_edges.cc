@@ -1,0 +1,48 @@
+#include "testing/fault_edges.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+namespace vork {
+
+bool FaultEdges::is_failing_file(int fd) const {
+  if (fail_reads_of.empty()) return true;
+  char path[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t n = ::readlink(link.c_str(), path, sizeof path);
+  if (n <= 0) return false;
+  const std::string target(path, static_cast<std::size_t>(n));
+  const std::size_t slash = target.rfind('/');
+  return target.substr(slash == std::string::npos ? 0 : slash + 1) == fail_reads_of;
+}
+
+long FaultEdges::read(int fd, char* data, std::size_t size) {
+  if (fail_reads_after < 0 || !is_failing_file(fd)) return SystemEdges::read(fd, data, size);
+  if (failing_file_read_ >= fail_reads_after) {
+    errno = EIO;
+    return -1;
+  }
+  const long n = SystemEdges::read(fd, data, size);
+  if (n > 0) failing_file_read_ += n;
+  return n;
+}
+
+bool FaultEdges::delete_file(const std::string& name) { return !fail_delete && SystemEdges::delete_file(name); }
+
+bool FaultEdges::grants(Allocation what) {
+  switch (what) {
+    case Allocation::kRunBuffers:
+      return !fail_run_buffers;
+    case Allocation::kListEntry:
+      return ++list_entries_ != fail_list_entry;
+    case Allocation::kWrapBuffer:
+      return !fail_wrap_buffer;
+    case Allocation::kWrapCopy:
+      return !fail_wrap_copy;
+  }
+  return true;
+}
+
+}  // namespace vork
