@@ -133,13 +133,13 @@ TEST(Limits, AddressSpaceTooSmallForTheBuffersTouchesNoFile) {
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     } else if (run.output.find("Low on memory!\n") != std::string::npos) {
       ++low_memory_runs;
-      EXPECT_EQ(run.status, kExitWrapBufferMemory) << run.output;
+      EXPECT_EQ(run.status, kExitRunBufferMemory) << run.output;
       EXPECT_EQ(run.output, "Low on memory!\n");
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
     } else {
       // Anything else must be the pass aborted for memory, with its message.
       ++aborted_runs;
-      EXPECT_EQ(run.status, kExitWrapBufferMemory) << run.output << run.errors;
+      EXPECT_EQ(run.status, kExitPassMemory) << run.output << run.errors;
       EXPECT_TRUE(run.output.ends_with("Not enough memory to allocate buffer.  Aborting!  " + std::string(kDeleted)))
           << run.output;
       EXPECT_EQ(names_in(dir.dir()), std::vector<std::string>{"in.lst"});
@@ -249,7 +249,7 @@ TEST(Limits, RefusedBuffersEndTheRunBeforeTheOutputExists) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), listing_of(2000));
   const RunResult run = run_vork_seam({"--fail-run-buffers"}, {dir.path("in.lst"), dir.path("out.lst")});
-  EXPECT_EQ(run.status, kExitWrapBufferMemory);
+  EXPECT_EQ(run.status, kExitRunBufferMemory);
   EXPECT_EQ(run.output, "Low on memory!\n");
   EXPECT_FALSE(file_exists(dir.path("out.lst")));
 }

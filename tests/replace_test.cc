@@ -53,7 +53,7 @@ TEST(Replace, PreviousOutputSurvivesEveryFailedRun) {
       {"no memory for the list", {"--fail-list-entry=1"}, {"-5", "strip.diz"}, nullptr, kExitDizMemory},
       {"list unreadable", {"--fail-reads=strip.diz:0"}, {"-5", "strip.diz"}, nullptr, kExitReadError},
       {"listing unreadable halfway", {"--fail-reads=in.lst:20000"}, {}, nullptr, kExitReadError},
-      {"no word-wrap buffer", {"--fail-wrap-buffer"}, {"-w"}, nullptr, kExitWrapBufferMemory},
+      {"no word-wrap buffer", {"--fail-wrap-buffer"}, {"-w"}, nullptr, kExitPassMemory},
       {"no word-wrap copy", {"--fail-wrap-copy"}, {"-w"}, nullptr, kExitWrapCopyMemory},
       {"file-size limit", {}, {}, "4096", kExitWriteError},
   };
@@ -92,7 +92,7 @@ TEST(Replace, OutputOfTheLongestNameIsReplacedToo) {
   write_file(dir.path("in.lst"), listing(20));
   write_file(dir.path(name), kPrevious);
   const RunResult failed = run_vork_seam({"--fail-wrap-buffer"}, {"in.lst", name, "-w"}, dir.dir());
-  EXPECT_EQ(failed.status, kExitWrapBufferMemory) << failed.output;
+  EXPECT_EQ(failed.status, kExitPassMemory) << failed.output;
   EXPECT_EQ(read_file(dir.path(name)), kPrevious);
   EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", name}));
 }

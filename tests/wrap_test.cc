@@ -141,7 +141,7 @@ TEST(WordWrap, MemoryFailuresAbortAndDeleteTheOutput) {
     const char* seam;
     int status;
   };
-  for (const Case& c : {Case{"--fail-wrap-buffer", kExitWrapBufferMemory}, Case{"--fail-wrap-copy", kExitWrapCopyMemory}}) {
+  for (const Case& c : {Case{"--fail-wrap-buffer", kExitPassMemory}, Case{"--fail-wrap-copy", kExitWrapCopyMemory}}) {
     SCOPED_TRACE(c.seam);
     ScratchDir dir;
     write_file(dir.path("in.lst"), "Header\r\n" + line("A.ZIP", "Some text") + line("B.ZIP", "More"));

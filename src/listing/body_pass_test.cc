@@ -55,7 +55,7 @@ struct Written {
 /// Feeds `lines` to a fresh pass with `options`, then ends them as `end` says.
 Written run(const std::vector<Line>& lines, const RunOptions& options, End end) {
   const DizList no_list;
-  Edges memory;
+  SystemEdges memory;
   BodyPass pass(options, no_list, memory);
   MemoryOutput out;
   Written written;
@@ -157,7 +157,7 @@ TEST(BodyPass, StartsAfreshAfterAChunk) {
   // A worker's pass cleans chunk after chunk: after the end of one, the next
   // begins as the body does, its lines copied up to its first entry line.
   const DizList no_list;
-  Edges memory;
+  SystemEdges memory;
   RunOptions options;
   options.wordwrap = true;
   BodyPass pass(options, no_list, memory);
