@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -480,6 +481,12 @@ std::string listing_block() {
 TEST(HostileInput, BigListingsReportTrueFiguresInBoundedMemory) {
   if (!big_tests_enabled()) GTEST_SKIP() << "set VORK_BIG_TESTS=1 for the runs over 20 MB, 200 MB and 4 GiB";
   ScratchDir dir;
+  // The 4 GiB listing and its output take some 9 GB of scratch disk.
+  struct statvfs disk;
+  if (::statvfs(dir.dir().c_str(), &disk) == 0 &&
+      static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < (std::uint64_t{10} << 30)) {
+    GTEST_SKIP() << "the big listings need 10 GiB of free disk beside " << dir.dir();
+  }
   const std::string block = listing_block();
   write_file(dir.path("block.lst"), block);
   const std::string input = dir.path("in.lst");
