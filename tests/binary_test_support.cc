@@ -330,6 +330,23 @@ std::string on_pty(const std::string& text) {
   return out;
 }
 
+std::string console_without(const std::string& console, std::initializer_list<std::string_view> marks,
+                            std::string_view cut_from) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < console.size()) {
+    std::size_t end = console.find('\n', at);
+    end = end == std::string::npos ? console.size() : end + 1;
+    const std::string_view line = std::string_view(console).substr(at, end - at);
+    at = end;
+    bool marked = false;
+    for (std::string_view mark : marks) marked = marked || line.find(mark) != std::string_view::npos;
+    if (marked) continue;
+    kept += cut_from.empty() ? line : line.substr(0, line.find(cut_from));
+  }
+  return kept;
+}
+
 bool is_percentage(const std::string& six) {
   auto digit = [&](std::size_t i) { return six[i] >= '0' && six[i] <= '9'; };
   return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';

@@ -3,7 +3,9 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/exit_status.h"
@@ -162,6 +164,18 @@ class Process {
 
 /// `text` as a pseudo-terminal shows it: every line feed preceded by a carriage return.
 std::string on_pty(const std::string& text);
+
+/// The console text less every line that holds one of `marks`, and on the
+/// lines kept, from `cut_from` (when given) to the line's end: what two runs
+/// that must report alike may still differ in (the elapsed time, the
+/// output's name or size).
+std::string console_without(const std::string& console, std::initializer_list<std::string_view> marks,
+                            std::string_view cut_from = {});
+
+/// The console text less the elapsed-time line, which may differ between runs.
+inline std::string without_elapsed(const std::string& console) {
+  return console_without(console, {"(Yikes and gadzooks!"});
+}
 
 /// True for six characters such as "42.07%": a percentage as the status line shows it.
 bool is_percentage(const std::string& six);

@@ -90,14 +90,6 @@ StreamsRun collect(const Started& started) {
   return run;
 }
 
-/// The console text less the elapsed time, which may differ between runs.
-std::string without_elapsed(const std::string& console) {
-  const std::size_t at = console.find("(Yikes and gadzooks!");
-  if (at == std::string::npos) return console;
-  const std::size_t end = console.find('\n', at);
-  return console.substr(0, at) + console.substr(end == std::string::npos ? console.size() : end);
-}
-
 TEST(ClosedStandardStreams, NeitherReceiveNorLendTheirNumbers) {
   ScratchDir dir;
   write_file(dir.path("in.lst"),

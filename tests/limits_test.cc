@@ -49,14 +49,6 @@ RunResult run_limited_with(const std::vector<std::string>& env, const std::strin
   return run_program("/bin/sh", all);
 }
 
-/// The console text less the elapsed time, which may differ between runs.
-std::string without_elapsed(const std::string& console) {
-  const std::size_t at = console.find("(Yikes and gadzooks!");
-  if (at == std::string::npos) return console;
-  const std::size_t end = console.find('\n', at);
-  return console.substr(0, at) + console.substr(end == std::string::npos ? console.size() : end);
-}
-
 TEST(Limits, WriteFailingAtTheFileSizeLimitDeletesThePartialOutput) {
   // The signal of the limit does not end vork: the write fails, and the run
   // ends as after any failed write.

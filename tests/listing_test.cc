@@ -165,19 +165,33 @@ TEST(Listing, PipelineOrder) {
   }
 }
 
+/// A listing, the switches it is cleaned with (quietly), and the listing
+/// that must come out.
+struct CleanCase {
+  const char* name;
+  std::string input;
+  std::vector<std::string> switches;
+  std::string expected;
+};
+
+/// Cleans the input of every case and compares the output.
+template <std::size_t N>
+void expect_cleaned(const CleanCase (&cases)[N]) {
+  for (const CleanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("-q");
+    EXPECT_EQ(clean(c.input, switches).output, c.expected);
+  }
+}
+
 TEST(Listing, HeadingLinesAndTheLinesUnderThemAreCopied) {
   const std::string a = entry("A.ZIP", "1000", "First text") + kCrLf;
   const std::string b = entry("B.ZIP", "2000", "Second text") + kCrLf;
   const std::string title = "\r\nPCBoard VROOM Overlay Size Adjustment\r\n-------------------------------------\r\n";
   const std::string under = "Area 2: " + std::string(30, '=') + "  \r\n" + continuation("  under the title  ") + kCrLf +
                             "   (All BTNxxxxx.xxx can be downloaded)\n" + std::string(40, ' ') + kCrLf;
-  struct Case {
-    const char* name;
-    std::string input;
-    std::vector<std::string> switches;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const CleanCase cases[] = {
       {"a title, its underline and a blank line before it pass through", a + title + b, {}, a + title + b},
       {"every line up to the next entry line stays as it stands", a + under + b, {}, a + under + b},
       {"an entry without text before a heading gets the placeholder",
@@ -199,12 +213,7 @@ TEST(Listing, HeadingLinesAndTheLinesUnderThemAreCopied) {
        entry("A.ZIP", "1", "one", " 5-10-85") + kCrLf + entry("B.ZIP", "2", "two", "05- 1-85") + kCrLf +
            entry("X.ZIP", "3", "three", "05-1O-85") + kCrLf + continuation("   under the bad date") + kCrLf},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> switches = c.switches;
-    switches.push_back("-q");
-    EXPECT_EQ(clean(c.input, switches).output, c.expected);
-  }
+  expect_cleaned(cases);
 
   // Copied lines count as lines written, never as files.
   const std::string input = "Header\r\n" + a + title + b;
@@ -215,13 +224,7 @@ TEST(Listing, HeadingLinesAndTheLinesUnderThemAreCopied) {
 TEST(Listing, WhereTheTextOfALineBegins) {
   const std::string bare = entry("A.ZIP", "1", "");  // 31 bytes
   const std::string b = entry("B.ZIP", "2", "Next") + kCrLf;
-  struct Case {
-    const char* name;
-    std::string input;
-    std::vector<std::string> switches;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const CleanCase cases[] = {
       {"text in column 33 keeps its column", bare + " Xtight text" + kCrLf, {}, bare + " Xtight text" + kCrLf},
       {"... with word wrap too", bare + " Xtight text" + kCrLf, {"-w"}, bare + " Xtight text" + kCrLf},
       {"... and what follows a dropped one takes its place",
@@ -240,12 +243,7 @@ TEST(Listing, WhereTheTextOfALineBegins) {
        bare + "  First" + kCrLf + std::string(31, ' ') + "|glued" + kCrLf + continuation("   spaced") + kCrLf, {},
        bare + "  First" + kCrLf + continuation("glued") + kCrLf + continuation("spaced") + kCrLf},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<std::string> switches = c.switches;
-    switches.push_back("-q");
-    EXPECT_EQ(clean(c.input, switches).output, c.expected);
-  }
+  expect_cleaned(cases);
 }
 
 TEST(Listing, LinesLongerThanAPieceStayOneLine) {

@@ -38,23 +38,6 @@ class EnvironmentSetting {
   std::string saved_;
 };
 
-/// The console text without what differs between two runs of the same
-/// input: the output's name and the elapsed time.
-std::string comparable(const std::string& console) {
-  std::string kept;
-  std::size_t at = 0;
-  while (at < console.size()) {
-    std::size_t end = console.find('\n', at);
-    end = end == std::string::npos ? console.size() : end + 1;
-    const std::string line = console.substr(at, end - at);
-    if (line.find("Output File") == std::string::npos && line.find("That took about") == std::string::npos) {
-      kept += line;
-    }
-    at = end;
-  }
-  return kept;
-}
-
 /// What one run left.
 struct Outcome {
   RunResult run;
@@ -101,7 +84,8 @@ void expect_same_runs(const std::string& input, const std::vector<std::string>& 
       EXPECT_EQ(chunked.output_exists, single.output_exists);
       EXPECT_TRUE(chunked.output == single.output) << "outputs of " << chunked.output.size() << " and "
                                                     << single.output.size() << " bytes differ";
-      EXPECT_EQ(comparable(chunked.run.output), comparable(single.run.output));
+      EXPECT_EQ(console_without(chunked.run.output, {"Output File", "That took about"}),
+                console_without(single.run.output, {"Output File", "That took about"}));
     }
   }
 }

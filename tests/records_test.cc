@@ -94,19 +94,7 @@ long long reported(const std::string& console, const std::string& label) {
 /// The report without what differs between formats: the output's name, the
 /// elapsed time and the output's size.
 std::string report_of_the_listing(const std::string& console) {
-  std::string kept;
-  std::size_t at = 0;
-  while (at < console.size()) {
-    std::size_t end = console.find('\n', at);
-    end = end == std::string::npos ? console.size() : end + 1;
-    const std::string line = console.substr(at, end - at);
-    if (line.find("Output File") == std::string::npos && line.find("That took") == std::string::npos) {
-      const std::size_t size = line.find("New Filesize");
-      kept += size == std::string::npos ? line : line.substr(0, size);
-    }
-    at = end;
-  }
-  return kept;
+  return console_without(console, {"Output File", "That took"}, "New Filesize");
 }
 
 /// Runs vork over `input` with `switches` into `out` in `format`; expects a
