@@ -184,6 +184,44 @@ TEST(Replace, SymbolicLinkOutputStaysALinkToTheNewListing) {
   }
 }
 
+TEST(Replace, LinkPlantedByAnotherUserInASharedFolderIsNotFollowedByHand) {
+  // In a folder such as /tmp, anyone may plant a link named as the output
+  // that points at a file of the user's. VORK must not follow it itself,
+  // into a temporary file beside that file: it opens the name, and the
+  // system's rule for such links (fs.protected_symlinks) decides.
+  if (::geteuid() != 0) GTEST_SKIP() << "a link owned by another user needs root";
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), listing(20));
+  ASSERT_EQ(::mkdir(dir.path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::chmod(dir.path("shared").c_str(), 01777), 0);
+  ASSERT_EQ(::mkdir(dir.path("mine").c_str(), 0755), 0);
+  write_file(dir.path("mine/precious.lst"), kPrevious);
+  ASSERT_EQ(::symlink(dir.path("mine/precious.lst").c_str(), dir.path("shared/out.lst").c_str()), 0);
+  ASSERT_EQ(::lchown(dir.path("shared/out.lst").c_str(), 65534, 65534), 0);
+  const std::string protection = read_file("/proc/sys/fs/protected_symlinks");
+  struct stat before;
+  ASSERT_EQ(::stat(dir.path("mine/precious.lst").c_str(), &before), 0);
+
+  const RunResult r = run_vork({"in.lst", "shared/out.lst", "-q"}, dir.dir());
+  if (protection.starts_with("1")) {
+    EXPECT_EQ(r.status, kExitOutputCreate) << r.output;
+    EXPECT_EQ(read_file(dir.path("mine/precious.lst")), kPrevious);
+  } else {
+    // The system follows such links: written through the link, directly.
+    EXPECT_EQ(r.status, kExitOk) << r.output;
+    EXPECT_EQ(read_file(dir.path("mine/precious.lst")), reference_output(listing(20)));
+  }
+  // Never replaced by hand: the target is the same file, no temporary file
+  // stands beside it, and the link is still the other user's link.
+  struct stat after;
+  ASSERT_EQ(::stat(dir.path("mine/precious.lst").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(names_in(dir.path("mine")), std::vector<std::string>{"precious.lst"});
+  struct stat link;
+  ASSERT_EQ(::lstat(dir.path("shared/out.lst").c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+}
+
 TEST(Replace, FifoOutputIsWrittenDirectly) {
   // Renamed over, the FIFO would become a regular file; its reader gets the
   // listing instead, and the FIFO stays.

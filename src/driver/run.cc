@@ -114,11 +114,16 @@ ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutpu
                          kExitBreak, edges);
       }
       return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak, edges);
-    case PassResult::kWriteError:
-      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name),
-                       cannot("write", saved.saved_output_name, FileRole::kOutput,
-                              saved.saved_output_stream->error()),
-                       kExitWriteError, edges);
+    case PassResult::kWriteError: {
+      // Written whole, the listing may still fail to take the output's name.
+      const OutputTarget* target = saved.saved_output_target;
+      const std::string reason =
+          target != nullptr && target->replace_error() != 0
+              ? cannot("replace", saved.saved_output_name, FileRole::kOutput, target->replace_error())
+              : cannot("write", saved.saved_output_name, FileRole::kOutput, saved.saved_output_stream->error());
+      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name), reason, kExitWriteError,
+                       edges);
+    }
     case PassResult::kReadError:
       return abort_run(consoles, saved, io_failure_message("read", input),
                        cannot("read", input, FileRole::kInput, read_error), kExitReadError, edges);

@@ -27,14 +27,32 @@ constexpr int kMostLinks = 40;
 /// may have.
 constexpr std::size_t kLongestRepeatedName = 255 - std::string_view("..vork-XXXXXX").size();
 
+/// True when the symbolic link `link` stands in a sticky folder that anyone
+/// may write to (such as /tmp) and belongs neither to this user nor to the
+/// folder's owner: a link the system itself refuses to follow for a
+/// process that may not trust it (fs.protected_symlinks), since another
+/// user may have planted it there to point at a file of this user's.
+bool untrusted_link(const fs::path& link) {
+  struct stat link_stat;
+  struct stat folder;
+  const fs::path parent = link.parent_path();
+  if (::lstat(link.c_str(), &link_stat) != 0 || ::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) {
+    return true;
+  }
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  return shared && link_stat.st_uid != ::geteuid() && link_stat.st_uid != folder.st_uid;
+}
+
 /// The file `name` stands for: the name itself, or the target of the
 /// symbolic link it is, link after link. A link to a file that does not
-/// exist yet stands for that file.
+/// exist yet stands for that file. Empty when a link on the way is one
+/// this process must not follow by itself (see untrusted_link).
 std::string follow_links(const std::string& name) {
   fs::path path = name;
   for (int hops = 0; hops < kMostLinks; ++hops) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(path, error))) break;
+    if (untrusted_link(path)) return {};
     const fs::path link = fs::read_symlink(path, error);
     if (error) break;
     path = link.is_absolute() ? link : path.parent_path() / link;
@@ -76,6 +94,13 @@ mode_t new_file_mode() {
 }  // namespace
 
 OutputTarget::OutputTarget(const std::string& name) : target_(follow_links(name)) {
+  if (target_.empty()) {
+    // A link another user planted in a shared folder: opened by its name,
+    // so that the system's own rules for such links decide, and written
+    // directly, as a link was before files were replaced.
+    write_directly(create_for_writing(name), false);
+    return;
+  }
   struct stat previous;
   if (::stat(target_.c_str(), &previous) == 0) {
     if (!S_ISREG(previous.st_mode)) {
@@ -132,7 +157,10 @@ bool OutputTarget::open_temporary(mode_t mode, uid_t uid, gid_t gid) {
   // The owner first: a change of owner clears the set-user-ID and
   // set-group-ID bits that the mode may then set again.
   if (uid != static_cast<uid_t>(-1) && ::fchown(fd, uid, gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
-    // Neither may be set by this user: the file is this user's, as any new file.
+    // Neither may be set by this user: the file is this user's, as any new
+    // file, in this user's group; that group gets none of the rights the
+    // previous file's group had, which it never had.
+    mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
   }
   if (::fchmod(fd, mode) != 0) {
     // The file keeps mode 0600, which gives nobody else more than before.
@@ -155,13 +183,16 @@ FileDescriptor OutputTarget::begin() {
   if (truncate_ && ::ftruncate(fd_.get(), 0) != 0) {
     // The previous content is still there: a failed run must not delete it.
     partial_.clear();
-    return FileDescriptor();
+    return FileDescriptor::failure(errno);
   }
   return std::move(fd_);
 }
 
 bool OutputTarget::put_in_place() {
-  if (replaces() && ::rename(temporary_.c_str(), target_.c_str()) != 0) return false;
+  if (replaces() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    replace_error_ = errno;
+    return false;
+  }
   set_unfinished_output(nullptr);
   settled_ = true;
   return true;

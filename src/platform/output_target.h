@@ -57,6 +57,9 @@ class OutputTarget {
   /// temporary file over the output. False when that fails.
   bool put_in_place();
 
+  /// Why put_in_place() failed, as an errno value; 0 when it did not.
+  int replace_error() const { return replace_error_; }
+
   /// Deletes the partial output of a failed run through `edges`; false when
   /// the deletion failed. Either way the file is left alone from now on.
   bool delete_partial(Edges& edges);
@@ -78,6 +81,7 @@ class OutputTarget {
   bool created_ = false;   ///< the run made `partial_` and removes it when the run ends before the pass
   bool truncate_ = false;  ///< a regular file written directly, to be emptied by begin()
   bool settled_ = false;   ///< put in place, or handed to delete_partial()
+  int replace_error_ = 0;  ///< see replace_error()
 };
 
 }  // namespace vork
