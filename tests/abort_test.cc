@@ -151,7 +151,7 @@ TEST(BreakKey, WhileBlockedOnTheInputDeletesOrReportsTheFailedDeletion) {
     input.write(small_listing(20));
     ASSERT_TRUE(vork.wait_for_output(kStatus, 10));
     // All the lines so far are processed: vork waits for more of the input.
-    ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+    ASSERT_TRUE(wait_for_syscall(vork.pid(), kWaitForInput, -1, 10));
     vork.send(SIGINT);
     RunResult r = vork.finish();
 
@@ -214,7 +214,7 @@ TEST(BreakKey, WhileTheListLoadsShowsTheCursorAndEndsBySignal) {
       list.write("SHAREWARE VERSION\nUPLOADED BY\n");
       ASSERT_TRUE(vork.wait_for_output("1:5", 10));
       // The list is read as far as it goes: vork waits for the rest of it.
-      ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+      ASSERT_TRUE(wait_for_syscall(vork.pid(), kWaitForInput, -1, 10));
       vork.send(sig);
       RunResult r = vork.finish();
 
@@ -277,7 +277,7 @@ TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
     input.write(listing);
     for (int i = 0; i < 500 && seen.find(kStatus) == std::string::npos; ++i) read_console(20);
     ASSERT_NE(seen.find(kStatus), std::string::npos) << seen;
-    ASSERT_TRUE(wait_for_syscall(pid, 0, -1, 10));
+    ASSERT_TRUE(wait_for_syscall(pid, kWaitForInput, -1, 10));
 
     // Fill the console pipe, then let the listing end.
     // Through a description of its own: vork's standard output stays blocking.

@@ -93,8 +93,12 @@ class HeldFifo {
 };
 
 /// True once process `pid` sits blocked in system call `number` (0 read,
-/// 1 write) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
+/// 1 write, 7 poll) on descriptor `fd` (any descriptor when `fd` is -1), within `seconds`.
 bool wait_for_syscall(pid_t pid, int number, int fd, double seconds);
+
+/// The system call a thread of VORK waits in for a pipe, a FIFO or a
+/// terminal to have bytes: poll(2), before it reads.
+inline constexpr int kWaitForInput = 7;
 
 /// True once process `pid` has ended (it waits as a zombie for its parent)
 /// within `seconds`; else false, with `where` telling the system call it sits in.

@@ -60,7 +60,7 @@ TEST(Signals, EndingSignalsAtARunningPassKeepThePreviousOutput) {
     input.write(listing(100));
     ASSERT_TRUE(vork.wait_for_output(std::string(kStatusLabel) + "00.00%", 10));
     // Every line so far is cleaned: the pass waits for more of the listing.
-    ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+    ASSERT_TRUE(wait_for_syscall(vork.pid(), kWaitForInput, -1, 10));
     vork.send(c.sig);
     RunResult r = vork.finish();
 
@@ -83,7 +83,7 @@ TEST(Signals, TerminalThatHangsUpEndsTheRunBySighup) {
   Process vork(VORK_BINARY, {dir.path("in.lst"), dir.path("out.lst")}, /*pty=*/true);
   input.write(listing(100));
   ASSERT_TRUE(vork.wait_for_output(kStatusLabel, 10));
-  ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, -1, 10));
+  ASSERT_TRUE(wait_for_syscall(vork.pid(), kWaitForInput, -1, 10));
   vork.hang_up();
   RunResult r = vork.finish();
 
@@ -134,7 +134,7 @@ TEST(Signals, IgnoredAtStartStayIgnored) {
     ::unlink(pid_file.c_str());
     fifo.write(input);
     ASSERT_TRUE(shell.wait_for_output(kStatusLabel, 10));
-    ASSERT_TRUE(wait_for_syscall(pid, 0, -1, 10));
+    ASSERT_TRUE(wait_for_syscall(pid, kWaitForInput, -1, 10));
     ::kill(pid, c.sig);
     std::string where;
     EXPECT_FALSE(ends_within(pid, 0.3, where)) << "the ignored signal ended the run";

@@ -1,9 +1,13 @@
 #include "platform/line_reader.h"
 
+#include <poll.h>
+
 #include <cerrno>
 #include <cstring>
 
 #include "platform/break_key.h"
+#include "platform/file.h"
+#include "platform/wait_ready.h"
 
 namespace vork {
 
@@ -22,7 +26,8 @@ std::size_t LineReader::first_line_length(std::string_view bytes) {
   return window;
 }
 
-LineReader::LineReader(int fd, Edges& edges) : fd_(fd), edges_(edges), buffer_(new char[kBufferSize]) {}
+LineReader::LineReader(int fd, Edges& edges)
+    : fd_(fd), regular_(is_regular_file(fd)), edges_(edges), buffer_(new char[kBufferSize]) {}
 
 LineReader::Result LineReader::refill() {
   if (begin_ > 0) {
@@ -40,6 +45,11 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
   got = 0;
   if (at_end_) return Result::kEnd;
   for (;;) {
+    // A regular file never blocks; anything else is read once it has bytes.
+    if (!regular_ && !wait_ready(fd_, POLLIN, break_or_stop)) {
+      error_ = EINTR;
+      return Result::kInterrupted;
+    }
     const long n = edges_.read(fd_, data, size);
     if (n > 0) {
       got = static_cast<std::size_t>(n);

@@ -82,6 +82,7 @@ class LineReader {
   Result refill();
 
   int fd_;
+  bool regular_;  // a regular file, whose reads never block
   Edges& edges_;
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;  // first byte not yet handed out
