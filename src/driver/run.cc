@@ -52,6 +52,16 @@ ExitStatus open_failure(Consoles& consoles, const std::string& name, FileRole ro
   return status;
 }
 
+/// Ends a run whose output names the same file as `name` (in `role`):
+/// "Parameters are identical.  Unable to continue!", and which two they are
+/// on standard error.
+ExitStatus identical_names(Consoles& consoles, const std::string& name, FileRole role, const std::string& output) {
+  consoles.report.write("Parameters are identical.  Unable to continue!\n");
+  print_diagnostic(consoles,
+                   quoted_name(name, role) + " and " + quoted_name(output, FileRole::kOutput) + " are the same file");
+  return kExitIdenticalNames;
+}
+
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
 ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
@@ -219,17 +229,9 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   const bool list_is_output =
       diz && !output_is_stdout &&
       (upper_case_copy(args[*diz]) == upper_case_copy(output_name) || same_existing_file(args[*diz], output_name));
-  if (list_is_output) {
-    console.write("Parameters are identical.  Unable to continue!\n");
-    print_diagnostic(consoles, quoted_name(args[*diz], FileRole::kList) + " and " +
-                                   quoted_name(output_name, FileRole::kOutput) + " are the same file");
-    return kExitIdenticalNames;
-  }
+  if (list_is_output) return identical_names(consoles, args[*diz], FileRole::kList, output_name);
   if (input_is_output(input_name, output_name, output_is_stdout)) {
-    console.write("Parameters are identical.  Unable to continue!\n");
-    print_diagnostic(consoles, quoted_name(input_name, FileRole::kInput) + " and " +
-                                   quoted_name(output_name, FileRole::kOutput) + " are the same file");
-    return kExitIdenticalNames;
+    return identical_names(consoles, input_name, FileRole::kInput, output_name);
   }
 
   const bool input_is_stdin = input_name == "-";
