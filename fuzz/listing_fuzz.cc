@@ -78,7 +78,7 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
     vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
     vork::Console console(-1, false, false);
     vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);
-    vork::ListingIo io{reader, output, progress, list, system, parallelism};
+    vork::ListingIo io{reader, output, progress, list, parallelism};
     outcome.result = vork::process_listing(io, options, outcome.stats);
     require(output.close(), "the output closes");
   }

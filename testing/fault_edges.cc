@@ -31,18 +31,4 @@ long FaultEdges::read(int fd, char* data, std::size_t size) {
 
 bool FaultEdges::delete_file(const std::string& name) { return !fail_delete && SystemEdges::delete_file(name); }
 
-bool FaultEdges::grants(Allocation what) {
-  switch (what) {
-    case Allocation::kRunBuffers:
-      return !fail_run_buffers;
-    case Allocation::kListEntry:
-      return ++list_entries_ != fail_list_entry;
-    case Allocation::kWrapBuffer:
-      return !fail_wrap_buffer;
-    case Allocation::kWrapCopy:
-      return !fail_wrap_copy;
-  }
-  return true;
-}
-
 }  // namespace vork

@@ -19,6 +19,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/output_file.h"
+#include "testing/failing_allocation.h"
+
 namespace vork::test {
 
 ScratchDir::ScratchDir() {
@@ -217,6 +220,14 @@ RunResult run_vork_seam(const std::vector<std::string>& seams, const std::vector
   all.insert(all.end(), args.begin(), args.end());
   return run_program(VORK_SEAM_BINARY, all, cwd);
 }
+
+std::string telling_text() { return std::string(kTellingLength, 'x'); }
+
+std::string fail_telling_text(long nth) {
+  return "--fail-allocation=" + std::to_string(kTellingBytes) + (nth == 0 ? "" : ":" + std::to_string(nth));
+}
+
+std::string fail_run_buffers() { return "--fail-allocation=" + std::to_string(OutputFile::kBufferSize); }
 
 Process::Process(const std::string& program, const std::vector<std::string>& args, bool pty) {
   if (pty) {

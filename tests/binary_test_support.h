@@ -130,6 +130,19 @@ RunResult run_vork(const std::vector<std::string>& args, const std::string& cwd 
 RunResult run_vork_seam(const std::vector<std::string>& seams, const std::vector<std::string>& args,
                         const std::string& cwd = "");
 
+/// A text of the telling length (one word): the strings that come to hold
+/// it are the only allocations of their size a run makes.
+std::string telling_text();
+
+/// The seam that fails the allocations of the strings holding a telling
+/// text: every one, or only the `nth`. Word wrap's buffer for an entry
+/// whose first text it is takes the first, its working copy the second; a
+/// STRIPDIZ line of it cannot be loaded.
+std::string fail_telling_text(long nth = 0);
+
+/// The seam that fails the buffers a run takes before its output exists.
+std::string fail_run_buffers();
+
 /// A process started in the background, with its output collected when it ends.
 class Process {
  public:

@@ -96,7 +96,8 @@ TEST(ClosedStandardStreams, NeitherReceiveNorLendTheirNumbers) {
              "Files of the week\r\n" + entry("FIRST.ZIP", "1000", "@X0FThe first file") + "\r\n" +
                  continuation("Courtesy of the BBS") + "\r\n" + entry("SECOND.ZIP", "2000", "The second file") +
                  "\r\n");
-  write_file(dir.path("list.txt"), "courtesy of\r\nsecond\r\nthird\r\n");
+  // The list's second line is a text the memory seam can fail.
+  write_file(dir.path("list.txt"), "courtesy of\r\n" + telling_text() + "\r\nthird\r\n");
   // Each run in a folder of its own, so that all can run at once (a cut
   // list pauses for a second) and show the same console.
   const std::vector<std::string> args = {"../in.lst", "out.lst", "-p", "-3", "../list.txt"};
@@ -110,7 +111,7 @@ TEST(ClosedStandardStreams, NeitherReceiveNorLendTheirNumbers) {
   // which also writes to standard error.
   const Program programs[] = {
       {"vork", VORK_BINARY, {}, ""},
-      {"vork with its list cut", VORK_SEAM_BINARY, {"--fail-list-entry=2", "--"},
+      {"vork with its list cut", VORK_SEAM_BINARY, {fail_telling_text(), "--"},
        "vork: low on memory: the STRIPDIZ list was cut to 1 of 3 entries\n"},
   };
   for (const Program& program : programs) {

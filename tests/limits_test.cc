@@ -240,7 +240,7 @@ TEST(Limits, ThreadsThatDoNotFitInTheAddressSpaceGiveWayToFewer) {
 TEST(Limits, RefusedBuffersEndTheRunBeforeTheOutputExists) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), listing_of(2000));
-  const RunResult run = run_vork_seam({"--fail-run-buffers"}, {dir.path("in.lst"), dir.path("out.lst")});
+  const RunResult run = run_vork_seam({fail_run_buffers()}, {dir.path("in.lst"), dir.path("out.lst")});
   EXPECT_EQ(run.status, kExitRunBufferMemory);
   EXPECT_EQ(run.output, "Low on memory!\n");
   EXPECT_FALSE(file_exists(dir.path("out.lst")));

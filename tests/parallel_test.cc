@@ -60,8 +60,9 @@ Outcome run_once(const ScratchDir& dir, const std::vector<std::string>& faults, 
 }
 
 /// Runs `input` with one thread, then with three and with seven threads at
-/// chunk sizes from one byte up, and expects the same of every run.
-void expect_same_runs(const std::string& input, const std::vector<std::string>& args,
+/// chunk sizes from one byte up, and expects the same of every run. Returns
+/// the status they ended with.
+int expect_same_runs(const std::string& input, const std::vector<std::string>& args,
                       const std::vector<std::string>& faults = {}) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), input);
@@ -88,6 +89,7 @@ void expect_same_runs(const std::string& input, const std::vector<std::string>& 
                 console_without(single.run.output, {"Output File", "That took about"}));
     }
   }
+  return single.run.status;
 }
 
 /// "PREFIX" N ".ZIP", built by appending: g++ 12 at -O3 falsely flags
@@ -190,12 +192,16 @@ TEST(ParallelPass, SameRunsOnTheExamplesAndAtTheEdgesOfTheInput) {
 }
 
 TEST(ParallelPass, SameStatusWhenTheRunFails) {
-  const std::string input = every_kind_of_line(3);
+  std::string input = every_kind_of_line(3);
+  // A first entry with a text the memory seams can fail: the first a pass
+  // wraps, so that its buffers grow for it whatever the threads.
+  const std::size_t first_entry = input.find("\r\n", input.find("text before the first entry")) + 2;
+  input.insert(first_entry, entry("LONG.ZIP", "1", telling_text()) + "\r\n");
   // A failing read, and each of the two word-wrap memory failures: the same
   // status and message, and the output deleted, whatever the threads.
-  expect_same_runs(input, {"-q"}, {"--fail-reads=in.lst:300000"});
-  expect_same_runs(input, {"-w", "-q"}, {"--fail-wrap-buffer"});
-  expect_same_runs(input, {"-w", "-q"}, {"--fail-wrap-copy"});
+  EXPECT_EQ(expect_same_runs(input, {"-q"}, {"--fail-reads=in.lst:300000"}), kExitReadError);
+  EXPECT_EQ(expect_same_runs(input, {"-w", "-q"}, {fail_telling_text()}), kExitPassMemory);
+  EXPECT_EQ(expect_same_runs(input, {"-w", "-q"}, {fail_telling_text(2)}), kExitWrapCopyMemory);
 }
 
 }  // namespace

@@ -18,6 +18,9 @@ TEST(Reasons, EveryFailureSaysWhyOnStandardError) {
   write_file(dir.path("in.lst"), "Header\r\n" + entry("FOO.ZIP", "100", "Text") + "\r\n" +
                                      continuation("more text") + "\r\n");
   write_file(dir.path("list.txt"), "unwanted\r\n");
+  // A listing and a list whose texts the memory seams can fail.
+  write_file(dir.path("long.lst"), "Header\r\n" + entry("LONG.ZIP", "100", telling_text()) + "\r\n");
+  write_file(dir.path("long.txt"), telling_text() + "\r\n");
   ::mkdir(dir.path("folder").c_str(), 0755);
   struct Case {
     std::vector<std::string> seams;  // faults of vork_seam; none: the real vork
@@ -36,10 +39,10 @@ TEST(Reasons, EveryFailureSaysWhyOnStandardError) {
       {{}, {"in.lst", "folder"}, kExitOutputCreate, "vork: cannot create 'folder': Is a directory\n"},
       {{}, {"in.lst", "out.lst", "-5", "nolist.txt"}, kExitDizOpen, "vork: cannot open 'nolist.txt': No such file or directory\n"},
       {{}, {"in.lst", "out.lst", "-p", "list.txt"}, kExitInvalidRatio, "vork: 'list.txt' is given without a ratio switch (-0 to -9)\n"},
-      {{"--fail-list-entry=1"}, {"in.lst", "out.lst", "-5", "list.txt"}, kExitDizMemory, "vork: cannot load 'list.txt': " + no_memory},
-      {{"--fail-run-buffers"}, {"in.lst", "out.lst"}, kExitRunBufferMemory, "vork: cannot allocate the run's buffers: " + no_memory},
-      {{"--fail-wrap-buffer"}, {"in.lst", "out.lst", "-w"}, kExitPassMemory, "vork: cannot allocate a buffer: " + no_memory},
-      {{"--fail-wrap-copy"}, {"in.lst", "out.lst", "-w"}, kExitWrapCopyMemory, "vork: cannot allocate a buffer: " + no_memory},
+      {{fail_telling_text()}, {"in.lst", "out.lst", "-5", "long.txt"}, kExitDizMemory, "vork: cannot load 'long.txt': " + no_memory},
+      {{fail_run_buffers()}, {"in.lst", "out.lst"}, kExitRunBufferMemory, "vork: cannot allocate the run's buffers: " + no_memory},
+      {{fail_telling_text()}, {"long.lst", "out.lst", "-w"}, kExitPassMemory, "vork: cannot allocate a buffer: " + no_memory},
+      {{fail_telling_text(2)}, {"long.lst", "out.lst", "-w"}, kExitWrapCopyMemory, "vork: cannot allocate a buffer: " + no_memory},
       {{}, {"in.lst", "/dev/full"}, kExitWriteError, "vork: cannot write '/dev/full': No space left on device\n"},
       {{"--fail-reads=in.lst:0"}, {"in.lst", "out.lst"}, kExitReadError, "vork: cannot read 'in.lst': Input/output error\n"},
       // Standard input is /dev/null.
@@ -48,7 +51,7 @@ TEST(Reasons, EveryFailureSaysWhyOnStandardError) {
        "vork: cannot read 'list.txt': Input/output error\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.back());
+    SCOPED_TRACE(c.args.front() + " " + c.args.back());
     RunResult r = c.seams.empty() ? run_vork(c.args, dir.dir()) : run_vork_seam(c.seams, c.args, dir.dir());
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.errors, c.errors);

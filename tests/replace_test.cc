@@ -50,14 +50,15 @@ TEST(Replace, PreviousOutputSurvivesEveryFailedRun) {
   const Case cases[] = {
       {"list missing", {}, {"-5", "nolist.txt"}, nullptr, kExitDizOpen},
       {"list without a ratio", {}, {"-p", "strip.diz"}, nullptr, kExitInvalidRatio},
-      {"no memory for the list", {"--fail-list-entry=1"}, {"-5", "strip.diz"}, nullptr, kExitDizMemory},
+      {"no memory for the list", {fail_telling_text()}, {"-5", "long.diz"}, nullptr, kExitDizMemory},
       {"list unreadable", {"--fail-reads=strip.diz:0"}, {"-5", "strip.diz"}, nullptr, kExitReadError},
       {"listing unreadable halfway", {"--fail-reads=in.lst:20000"}, {}, nullptr, kExitReadError},
-      {"no word-wrap buffer", {"--fail-wrap-buffer"}, {"-w"}, nullptr, kExitPassMemory},
-      {"no word-wrap copy", {"--fail-wrap-copy"}, {"-w"}, nullptr, kExitWrapCopyMemory},
+      {"no word-wrap buffer", {fail_telling_text()}, {"-w"}, nullptr, kExitPassMemory},
+      {"no word-wrap copy", {fail_telling_text(2)}, {"-w"}, nullptr, kExitWrapCopyMemory},
       {"file-size limit", {}, {}, "4096", kExitWriteError},
   };
-  const std::string input = listing(2000);
+  // The last entry's text is one the memory seams can fail.
+  const std::string input = listing(2000) + entry("LONG.ZIP", "1", telling_text()) + "\r\n";
   for (const Case& c : cases) {
     if (c.file_size_limit != nullptr && !file_exists(kPrlimit)) continue;
     for (bool previous : {true, false}) {
@@ -65,6 +66,7 @@ TEST(Replace, PreviousOutputSurvivesEveryFailedRun) {
       ScratchDir dir;
       write_file(dir.path("in.lst"), input);
       write_file(dir.path("strip.diz"), "second line\r\n");
+      write_file(dir.path("long.diz"), telling_text() + "\r\n");
       if (previous) write_file(dir.path("out.lst"), kPrevious);
       const std::vector<std::string> before = names_in(dir.dir());
 
@@ -89,9 +91,9 @@ TEST(Replace, OutputOfTheLongestNameIsReplacedToo) {
   // fits where the output's own name just fits.
   ScratchDir dir;
   const std::string name = std::string(251, 'n') + ".lst";
-  write_file(dir.path("in.lst"), listing(20));
+  write_file(dir.path("in.lst"), listing(20) + entry("LONG.ZIP", "1", telling_text()) + "\r\n");
   write_file(dir.path(name), kPrevious);
-  const RunResult failed = run_vork_seam({"--fail-wrap-buffer"}, {"in.lst", name, "-w"}, dir.dir());
+  const RunResult failed = run_vork_seam({fail_telling_text()}, {"in.lst", name, "-w"}, dir.dir());
   EXPECT_EQ(failed.status, kExitPassMemory) << failed.output;
   EXPECT_EQ(read_file(dir.path(name)), kPrevious);
   EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", name}));

@@ -1,6 +1,7 @@
 // vork with faults at its edges: the leading --fail-... arguments set them
-// (--fail-reads=NAME:N the reads of the file named NAME after N bytes); the
-// arguments after "--" are vork's own command line.
+// (--fail-reads=NAME:N the reads of the file named NAME after N bytes;
+// --fail-allocation=BYTES every allocation of BYTES bytes, BYTES:N only the
+// n-th of them); the arguments after "--" are vork's own command line.
 #include <unistd.h>
 
 #include <csignal>
@@ -11,14 +12,28 @@
 
 #include "driver/memory_end.h"
 #include "driver/run.h"
+#include "testing/failing_allocation.h"
 #include "platform/console.h"
 #include "platform/standard_streams.h"
 #include "testing/fault_edges.h"
 
 namespace {
 
-/// The number after "=" in a fault argument.
-long long value_of(const char* arg) { return std::atoll(std::strchr(arg, '=') + 1); }
+/// What "BYTES" or "BYTES:N" says: the size of the allocations to fail, and
+/// which of them (0: every one).
+struct FailingAllocation {
+  std::size_t bytes = 0;
+  long nth = 0;
+};
+
+/// Parses "BYTES" or "BYTES:N".
+FailingAllocation failing_allocation(const char* rule) {
+  char* rest = nullptr;
+  FailingAllocation failing;
+  failing.bytes = std::strtoull(rule, &rest, 10);
+  if (*rest == ':') failing.nth = std::strtol(rest + 1, nullptr, 10);
+  return failing;
+}
 
 /// Sets the failing reads from "NAME:N": the reads of the file named NAME
 /// fail once N bytes of it have been read.
@@ -36,13 +51,11 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   vork::end_runs_out_of_memory_cleanly();
   vork::FaultEdges edges;
+  FailingAllocation allocation;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const char* a = argv[i];
-    if (std::strncmp(a, "--fail-list-entry=", 18) == 0) edges.fail_list_entry = value_of(a);
-    else if (std::strcmp(a, "--fail-wrap-buffer") == 0) edges.fail_wrap_buffer = true;
-    else if (std::strcmp(a, "--fail-wrap-copy") == 0) edges.fail_wrap_copy = true;
-    else if (std::strcmp(a, "--fail-run-buffers") == 0) edges.fail_run_buffers = true;
+    if (std::strncmp(a, "--fail-allocation=", 18) == 0) allocation = failing_allocation(a + 18);
     else if (std::strncmp(a, "--fail-reads=", 13) == 0) fail_reads(a + 13, edges);
     else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
     else return 100;
@@ -52,5 +65,6 @@ int main(int argc, char** argv) {
   for (++i; i < argc; ++i) args.emplace_back(argv[i]);
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
   vork::Console err = vork::Console::for_fd(STDERR_FILENO);
+  if (allocation.bytes != 0) vork::test::fail_allocations_of(allocation.bytes, allocation.nth);
   return static_cast<int>(vork::run(args, out, err, edges));
 }

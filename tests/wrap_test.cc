@@ -138,13 +138,14 @@ TEST(WordWrap, AVeryLongTextIsWrittenWhole) {
 
 TEST(WordWrap, MemoryFailuresAbortAndDeleteTheOutput) {
   struct Case {
-    const char* seam;
+    std::string seam;
     int status;
   };
-  for (const Case& c : {Case{"--fail-wrap-buffer", kExitPassMemory}, Case{"--fail-wrap-copy", kExitWrapCopyMemory}}) {
+  for (const Case& c : {Case{fail_telling_text(), kExitPassMemory}, Case{fail_telling_text(2), kExitWrapCopyMemory}}) {
     SCOPED_TRACE(c.seam);
     ScratchDir dir;
-    write_file(dir.path("in.lst"), "Header\r\n" + line("A.ZIP", "Some text") + line("B.ZIP", "More"));
+    write_file(dir.path("in.lst"),
+               "Header\r\n" + line("A.ZIP", "Some text") + line("B.ZIP", telling_text()) + line("C.ZIP", "More"));
     RunResult r = run_vork_seam({c.seam}, {dir.path("in.lst"), dir.path("out.lst"), "-w"});
     EXPECT_EQ(r.status, c.status);
     const std::string tail = "                              Status: "

@@ -56,8 +56,7 @@ bool sort_and_build_within_memory(DizList& list) {
 /// a piece that does not end its line (`ends_line` false) is only kept
 /// there. False when the list can take no more entries; throws
 /// std::bad_alloc when memory for the entry is not there.
-bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, Edges& edges,
-                 std::string& long_line, std::string& entry, DizList& list) {
+bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, std::string& long_line, std::string& entry, DizList& list) {
   if (!ends_line) {
     long_line.append(piece);
     return true;
@@ -72,7 +71,6 @@ bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_
   const bool keep = normalize_entry(line, case_sensitive, entry);
   long_line.clear();
   if (keep) {
-    if (!edges.grants(Allocation::kListEntry)) throw std::bad_alloc();
     return add_entry(list, entry);
   }
   return true;
@@ -81,7 +79,7 @@ bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_
 /// Reads every line into the list and counts the file's entries into
 /// `list.file_entries`. When an entry does not fit after at least one has,
 /// the rest of the file is only counted: kDroppedForMemory.
-LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, DizList& list) {
+LoadResult read_entries(LineReader& reader, bool case_sensitive, DizList& list) {
   std::string entry;
   std::string long_line;  // the pieces so far of a line longer than the reader hands out whole
   EntryCounter counter;   // every entry of the file, stored or not
@@ -103,7 +101,7 @@ LoadResult read_entries(LineReader& reader, bool case_sensitive, Edges& edges, D
     if (storing) {
       bool stored = false;
       try {
-        stored = store_piece(read.text, ends_line, at_end, case_sensitive, edges, long_line, entry, list);
+        stored = store_piece(read.text, ends_line, at_end, case_sensitive, long_line, entry, list);
       } catch (const std::bad_alloc&) {
       }
       if (!stored) {
@@ -133,7 +131,7 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& lis
     free_list(list);
     return LoadResult::kNoMemory;
   }
-  LoadResult result = read_entries(*reader, case_sensitive, edges, list);
+  LoadResult result = read_entries(*reader, case_sensitive, list);
   read_error = reader->error();
   reader.reset();
   if (result == LoadResult::kReadError || result == LoadResult::kNoMemory) {

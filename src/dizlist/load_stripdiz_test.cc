@@ -12,6 +12,7 @@
 #include "dizlist/diz_list.h"
 #include "platform/file.h"
 #include "platform/line_reader.h"
+#include "testing/failing_allocation.h"
 #include "testing/fault_edges.h"
 
 namespace vork {
@@ -81,18 +82,23 @@ TEST(LoadStripdizTest, EmptyFileGivesEmptyList) {
   EXPECT_TRUE(got.entries.empty());
 }
 
+/// A list line of the length whose allocations a test fails.
+const std::string kTellingLine(test::kTellingLength, 'm');
+
+/// Loads `content` with every allocation of the telling size failing.
+Outcome LoadFailingTheTellingLine(std::string_view content) {
+  const test::FailingAllocations failing(test::kTellingBytes, 0);
+  return Load(content);
+}
+
 TEST(LoadStripdizTest, EntriesThatCannotBeAllocated) {
-  FaultEdges first;
-  first.fail_list_entry = 1;
-  Outcome got = Load("free\r\ngames\r\n", first);
+  Outcome got = LoadFailingTheTellingLine(kTellingLine + "\r\ngames\r\n");
   EXPECT_EQ(got.result, LoadResult::kNoMemory);
   EXPECT_TRUE(got.entries.empty());
 
-  // The blank line is no entry, so the third entry is "mid": the list keeps
-  // the two before it.
-  FaultEdges third;
-  third.fail_list_entry = 3;
-  got = Load("zeta\r\n\r\nalpha\r\nmid\r\nmore\r\n", third);
+  // The blank line is no entry, so the entry that does not fit is the
+  // third: the list keeps the two before it.
+  got = LoadFailingTheTellingLine("zeta\r\n\r\nalpha\r\n" + kTellingLine + "\r\nmore\r\n");
   EXPECT_EQ(got.result, LoadResult::kDroppedForMemory);
   EXPECT_EQ(got.entries, (std::vector<std::string>{"alpha", "zeta"}));
   EXPECT_EQ(got.file_entries, 4u);
@@ -104,23 +110,23 @@ TEST(LoadStripdizTest, ACutListStillCountsEveryEntryOfTheFile) {
   // where the reader hands a line out in pieces.
   const std::string blanks(LineReader::kMaxLine - 1, ' ');  // a piece less one byte
   const std::string cases[] = {
-      "one\r\ntwo\r\n\r\n   \r\nthree\r\nfour",       // blank lines are no entries
-      "one\r\ntwo\r\nthree\r\n\x1a",                   // the end-of-file mark is none
-      "one\r\ntwo\r\n\x1a\r\n",                        // on a line of its own it is one
-      "one\r\ntwo\r\n" + blanks + "\r\nthree\n",        // blanks whose CR LF is split between pieces
-      "one\r\ntwo\r\n" + blanks + "\rx\r\n",            // a CR in the text at the end of a piece
-      "one\r\ntwo\r\n" + blanks + "\r",                  // a CR at the end of the file
-      "one\r\ntwo\r\n" + blanks + " \n" + blanks + "\n",  // a long line of blanks, and a short one
-      "one\r\ntwo\r\n" + blanks + "xy" + blanks + "z\n",  // a line of three pieces
+      "\r\n   \r\nthree\r\nfour",       // blank lines are no entries
+      "three\r\n\x1a",                   // the end-of-file mark is none
+      "\x1a\r\n",                        // on a line of its own it is one
+      blanks + "\r\nthree\n",            // blanks whose CR LF is split between pieces
+      blanks + "\rx\r\n",                // a CR in the text at the end of a piece
+      blanks + "\r",                      // a CR at the end of the file
+      blanks + " \n" + blanks + "\n",     // a long line of blanks, and a short one
+      blanks + "xy" + blanks + "z\n",     // a line of three pieces
   };
-  for (const std::string& content : cases) {
-    SCOPED_TRACE(content.size() < 100 ? content : std::to_string(content.size()) + " bytes");
+  for (const std::string& rest : cases) {
+    SCOPED_TRACE(rest.size() < 100 ? rest : std::to_string(rest.size()) + " bytes");
+    // The second entry is the one that does not fit.
+    const std::string content = "one\r\n" + kTellingLine + "\r\n" + rest;
     const Outcome full = Load(content);
     ASSERT_EQ(full.result, LoadResult::kLoaded);
     EXPECT_EQ(full.file_entries, full.entries.size());
-    FaultEdges second;
-    second.fail_list_entry = 2;
-    const Outcome cut = Load(content, second);
+    const Outcome cut = LoadFailingTheTellingLine(content);
     EXPECT_EQ(cut.result, LoadResult::kDroppedForMemory);
     EXPECT_EQ(cut.entries.size(), 1u);
     EXPECT_EQ(cut.file_entries, full.entries.size());

@@ -251,7 +251,6 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
 
   std::optional<RunBuffers> buffers;
   try {
-    if (!edges.grants(Allocation::kRunBuffers)) throw std::bad_alloc();
     buffers.emplace(input.get(), edges);
   } catch (const std::bad_alloc&) {
     console.write("Low on memory!\n");
@@ -292,7 +291,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(stats.old_size);
-  ListingIo io{buffers->reader, output, progress, list, edges, parallelism};
+  ListingIo io{buffers->reader, output, progress, list, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
   set_status_line({}, false);
   const int read_error = buffers->reader.error();

@@ -7,8 +7,8 @@
 
 namespace vork {
 
-BodyPass::BodyPass(const RunOptions& options, const DizList& list, Edges& memory)
-    : options_(options), list_(list), writer_(options.format), wrap_(memory) {
+BodyPass::BodyPass(const RunOptions& options, const DizList& list)
+    : options_(options), list_(list), writer_(options.format) {
   description_.reserve(LineReader::kMaxLine);
   key_.reserve(LineReader::kMaxLine);
 }

@@ -9,7 +9,6 @@
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
 #include "listing/word_wrap.h"
-#include "platform/edges.h"
 #include "platform/output_buffer.h"
 
 namespace vork {
@@ -24,9 +23,9 @@ struct DizList;
 /// it.
 class BodyPass {
  public:
-  /// A pass with fresh state; its word-wrap buffers are granted by
-  /// `memory`. Takes its line buffers at once: throws std::bad_alloc.
-  BodyPass(const RunOptions& options, const DizList& list, Edges& memory);
+  /// A pass with fresh state. Takes its line buffers at once: throws
+  /// std::bad_alloc.
+  BodyPass(const RunOptions& options, const DizList& list);
 
   /// One body line. An entry line completes the entry before it and begins
   /// its own; a heading line completes the entry before it and, like every

@@ -55,8 +55,7 @@ struct Written {
 /// Feeds `lines` to a fresh pass with `options`, then ends them as `end` says.
 Written run(const std::vector<Line>& lines, const RunOptions& options, End end) {
   const DizList no_list;
-  SystemEdges memory;
-  BodyPass pass(options, no_list, memory);
+  BodyPass pass(options, no_list);
   MemoryOutput out;
   Written written;
   for (const Line& line : lines) {
@@ -157,10 +156,9 @@ TEST(BodyPass, StartsAfreshAfterAChunk) {
   // A worker's pass cleans chunk after chunk: after the end of one, the next
   // begins as the body does, its lines copied up to its first entry line.
   const DizList no_list;
-  SystemEdges memory;
   RunOptions options;
   options.wordwrap = true;
-  BodyPass pass(options, no_list, memory);
+  BodyPass pass(options, no_list);
   MemoryOutput first;
   MemoryOutput second;
   PassCounts counts;

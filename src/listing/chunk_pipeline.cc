@@ -57,9 +57,9 @@ ChunkPipeline::ChunkPipeline(ListingIo& io, const RunOptions& options, PassCount
     : io_(io),
       options_(options),
       counts_(counts),
-      reading_pass_(options, io.list, io.edges),
-      reading_helper_pass_(options, io.list, io.edges),
-      writing_pass_(options, io.list, io.edges) {
+      reading_pass_(options, io.list),
+      reading_helper_pass_(options, io.list),
+      writing_pass_(options, io.list) {
   chunks_.resize(chunk_count(threads));
   for (auto& chunk : chunks_) {
     chunk = std::make_unique<Chunk>();
@@ -69,7 +69,7 @@ ChunkPipeline::ChunkPipeline(ListingIo& io, const RunOptions& options, PassCount
   }
   const unsigned workers = worker_count(threads);
   for (unsigned i = 0; i < workers; ++i) {
-    worker_passes_.push_back(std::make_unique<BodyPass>(options, io.list, io.edges));
+    worker_passes_.push_back(std::make_unique<BodyPass>(options, io.list));
   }
   watch_io_thread(kReadingThread);
   try {

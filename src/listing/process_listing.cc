@@ -33,7 +33,7 @@ NextLine copy_header(ListingIo& io, ListingWriter& writer, PassCounts& counts) {
 /// The single-threaded body pass: every line in turn, from `line` on. kEnd
 /// once the input is exhausted and everything is written.
 PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine line) {
-  BodyPass pass(options, io.list, io.edges);
+  BodyPass pass(options, io.list);
   while (line.result == PassResult::kGoOn) {
     if (!options.quiet) io.progress.update_progress(counts.bytes_read);
     if (const PassResult r = pass.take_line(line.text, line.continues, io.output, counts); r != PassResult::kGoOn) return r;

@@ -6,7 +6,6 @@
 #include "listing/pass_result.h"
 #include "listing/progress.h"
 #include "listing/run_options.h"
-#include "platform/edges.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
 
@@ -20,7 +19,6 @@ struct ListingIo {
   OutputFile& output;
   Progress& progress;
   const DizList& list;
-  Edges& edges;  ///< the allocation hook of the word-wrap buffers
   Parallelism parallelism;
 };
 

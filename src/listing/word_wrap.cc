@@ -48,7 +48,6 @@ PassResult WordWrap::add(std::string_view text, bool first, ListingWriter& write
                          PassCounts& counts) {
   try {
     if (first) {
-      if (!memory_.grants(Allocation::kWrapBuffer)) return PassResult::kNoBufferMemory;
       buffer_.assign(text);
     } else {
       buffer_.push_back(' ');
@@ -79,7 +78,6 @@ PassResult WordWrap::flush(ListingWriter& writer, OutputBuffer& out, PassCounts&
 }
 
 PassResult WordWrap::wrap(std::string_view text, ListingWriter& writer, OutputBuffer& out, PassCounts& counts) {
-  if (!memory_.grants(Allocation::kWrapCopy)) return PassResult::kNoCopyMemory;
   try {
     work_.assign(text);
     measure_.reserve(text.size());

@@ -8,7 +8,6 @@
 #include "listing/listing_writer.h"
 #include "listing/pass_counts.h"
 #include "listing/pass_result.h"
-#include "platform/edges.h"
 #include "platform/output_buffer.h"
 
 namespace vork {
@@ -23,10 +22,6 @@ inline constexpr std::size_t kWrapWidth = 45;
 /// goes through the writer it is handed.
 class WordWrap {
  public:
-  /// An empty buffer, granted its room by `memory` when an entry's first
-  /// text comes.
-  explicit WordWrap(Edges& memory) : memory_(memory) {}
-
   /// True while texts of the current entry wait to be written.
   bool pending() const { return pending_; }
 
@@ -46,7 +41,6 @@ class WordWrap {
   PassResult wrap(std::string_view text, ListingWriter& writer, OutputBuffer& out, PassCounts& counts);
 
  private:
-  Edges& memory_;          ///< asked before the buffer or the copy is filled
   std::string buffer_;     ///< the entry's texts not re-flowed yet
   bool pending_ = false;   ///< `buffer_` holds text not written yet
   std::size_t column_ = 0; ///< colour-free columns the words on the open line take, each with its blank

@@ -16,8 +16,7 @@ std::string w(std::size_t width, char letter = 'a') { return std::string(width, 
 /// counted once in `lines_written`.
 std::string wrapped(const std::string& text) {
   MemoryOutput out;
-  SystemEdges system;
-  WordWrap wrap(system);
+  WordWrap wrap;
   ListingWriter writer(OutputFormat::kDir);
   PassCounts stats;
   EXPECT_EQ(wrap.wrap(text, writer, out, stats), PassResult::kGoOn);

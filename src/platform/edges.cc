@@ -8,6 +8,4 @@ long SystemEdges::read(int fd, char* data, std::size_t size) { return ::read(fd,
 
 bool SystemEdges::delete_file(const std::string& name) { return ::unlink(name.c_str()) == 0; }
 
-bool SystemEdges::grants(Allocation) { return true; }
-
 }  // namespace vork

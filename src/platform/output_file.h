@@ -15,6 +15,9 @@ namespace vork {
 /// failure of write(2) or close(2) is remembered rather than lost.
 class OutputFile final : public OutputBuffer {
  public:
+  /// The bytes the buffer holds: output is written in blocks of this size.
+  static constexpr std::size_t kBufferSize = 1 << 18;
+
   /// Takes the buffer, with no file yet: a run allocates it before it
   /// creates its output. Throws std::bad_alloc.
   OutputFile();
@@ -42,8 +45,6 @@ class OutputFile final : public OutputBuffer {
   std::int64_t bytes_written() const { return written_; }
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 18;
-
   /// Writes out the buffer, then takes `bytes`: into the buffer when they
   /// fit there, else straight to the file.
   void overflow(std::string_view bytes) override;
