@@ -7,18 +7,20 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "listing/run_options.h"
+#include "listing/chunk_pipeline.h"
+#include "listing/pipeline_start.h"
 #include "listing/process_listing.h"
+#include "listing/run_options.h"
 #include "listing/progress.h"
 #include "platform/console.h"
 #include "platform/file.h"
@@ -26,11 +28,11 @@
 #include "platform/output_file.h"
 #include "platform/edges.h"
 #include "testing/listing_model.h"
+#include "listing_oracle.h"
 #include "fuzz_support.h"
 
 namespace {
 
-using vork::fuzz::memory_file;
 using vork::fuzz::require;
 
 /// Everything in the file behind `fd`, from its start.
@@ -66,25 +68,60 @@ struct PassOutcome {
   vork::RunStats stats;
 };
 
-/// Runs the whole pass over `input`, spread as `parallelism` says.
+/// The lists an input may ask for, built once: none, and the two words
+/// without and with regard to case.
+struct Lists {
+  vork::DizList none;
+  vork::DizList folded;
+  vork::DizList exact;
+
+  Lists() {
+    if (!vork::add_entry(folded, "free") || !vork::add_entry(folded, "game ") || !vork::sort_and_build(folded) ||
+        !vork::add_entry(exact, "free") || !vork::add_entry(exact, "Game") || !vork::sort_and_build(exact)) {
+      std::abort();
+    }
+  }
+};
+
+/// What every pass runs on, made once for the fuzzing process and reused
+/// by every input: the memory files, the reader and the writer, and the
+/// threads and chunks of the parallel pass.
+struct PassBench {
+  vork::fuzz::MemoryFile input;
+  vork::fuzz::MemoryFile output;
+  vork::SystemEdges system;
+  vork::LineReader reader{input.fd(), system};
+  vork::OutputFile writer;
+  vork::Console console{-1, false, false};
+  /// Made for the largest chunks an input asks for, so that none starts another.
+  std::unique_ptr<vork::ChunkPipeline> pipeline = vork::start_pipeline({kParallelThreads, kLargestChunk});
+  Lists lists;
+
+  static constexpr unsigned kParallelThreads = 3;
+  static constexpr std::size_t kLargestChunk = 128;
+};
+
+/// The bench, made by the first input.
+PassBench& bench() {
+  static PassBench made;
+  return made;
+}
+
+/// Runs the whole pass over `input`, spread as `parallelism` says, on the
+/// bench's files, reader, writer and pipeline.
 PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, const vork::DizList& list,
                      const vork::Parallelism& parallelism) {
-  const int in_fd = memory_file(input);
-  const int out_fd = memory_file("");
+  PassBench& b = bench();
+  b.input.hold(input);
+  b.output.hold("");
+  b.reader.restart(b.input.fd());
+  b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
   PassOutcome outcome;
-  {
-    vork::SystemEdges system;
-    vork::LineReader reader(in_fd, system);
-    vork::OutputFile output{vork::FileDescriptor(dup(out_fd))};
-    vork::Console console(-1, false, false);
-    vork::Progress progress(console, static_cast<std::int64_t>(input.size()), false);
-    vork::ListingIo io{reader, output, progress, list, parallelism};
-    outcome.result = vork::process_listing(io, options, outcome.stats);
-    require(output.close(), "the output closes");
-  }
-  outcome.output = read_all(out_fd);
-  close(in_fd);
-  close(out_fd);
+  vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
+  vork::ListingIo io{b.reader, b.writer, progress, list, parallelism};
+  outcome.result = vork::process_listing(io, options, outcome.stats, b.pipeline);
+  require(b.writer.close(), "the output closes");
+  outcome.output = read_all(b.output.fd());
   return outcome;
 }
 
@@ -115,13 +152,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view raw(reinterpret_cast<const char*>(data) + 3, size - 3);
   const std::string input = (data[2] & 128u) != 0 ? stretch(raw, data[2]) : std::string(raw);
 
-  vork::DizList list;
-  if (with_list) {
-    if (!vork::add_entry(list, "free") || !vork::add_entry(list, options.case_sensitive ? "Game" : "game ") ||
-        !vork::sort_and_build(list)) {
-      std::abort();
-    }
-  }
+  const Lists& lists = bench().lists;
+  const vork::DizList& list = !with_list ? lists.none : options.case_sensitive ? lists.exact : lists.folded;
 
   vork::Parallelism single;
   const PassOutcome pass = run_pass(input, options, list, single);
@@ -132,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The parallel pass, with chunks so small that their ends fall on every
   // kind of line, writes the same bytes and counts the same.
   vork::Parallelism parallel;
-  parallel.threads = 3;
+  parallel.threads = PassBench::kParallelThreads;
   parallel.chunk_bytes = 1 + (data[2] & 127u);
+  static_assert(PassBench::kLargestChunk == 128);
   const PassOutcome chunked = run_pass(input, options, list, parallel);
   require(chunked.result == pass.result, "the parallel pass ends as the single pass does");
   require(chunked.output == out, "the parallel pass writes what the single pass writes");
@@ -154,20 +187,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   model.wordwrap = options.wordwrap;
   model.ratio = options.ratio;
   if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
-  const vork::reference::ModelListing expected = vork::reference::model_listing(input, model);
-  if (out != expected.output) {
-    const auto differ = std::mismatch(out.begin(), out.end(), expected.output.begin(), expected.output.end());
-    std::fprintf(stderr, "output %zu bytes, model %zu bytes, first difference at byte %zu\n", out.size(),
-                 expected.output.size(), static_cast<std::size_t>(differ.first - out.begin()));
-  }
-  require(out == expected.output, "the output is the listing the model works out");
-  require(stats.lines_read == expected.lines + 1, "every line is read once, then the end");
-  require(stats.files_kept == expected.files_kept, "files_kept counts the prefixes written");
-  require(stats.lines_written == expected.lines_written, "lines_written counts the header lines and the line ends written");
-
-  const vork::reference::ListingCheck check = vork::reference::check_listing(input, out, options.nuked, options.wordwrap);
-  require(check.failure.empty(), check.failure.c_str());
-  require(check.files_kept == expected.files_kept && check.lines_written == expected.lines_written,
-          "the layout check reads the model's figures back");
+  vork::fuzz::hold_to_model(input, out, stats, model);
   return 0;
 }

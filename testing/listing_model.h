@@ -342,16 +342,22 @@ inline ModelListing model_listing(std::string_view input, const ModelSwitches& s
 /// letters -s writes for it: every other cleaning step only removes bytes or
 /// turns them into blanks.
 inline bool model_drawn_from(std::string_view part, std::string_view whole) {
-  std::string sources;
-  for (const char c : whole) {
-    sources += c;
-    if (static_cast<unsigned char>(c) >= 0x80) sources += ref_strip_high_ascii(std::string_view(&c, 1));
+  // Each byte from 0x80 up is followed by what -s writes for it; a `whole`
+  // without such bytes is its own list of sources.
+  std::string widened;
+  const bool high = std::any_of(whole.begin(), whole.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  if (high) {
+    for (const char c : whole) {
+      widened += c;
+      if (static_cast<unsigned char>(c) >= 0x80) widened += ref_strip_high_ascii(std::string_view(&c, 1));
+    }
   }
+  const std::string_view sources = high ? std::string_view(widened) : whole;
   std::size_t at = 0;
   for (const char c : part) {
     if (c == ' ') continue;
-    while (at < sources.size() && sources[at] != c) ++at;
-    if (at == sources.size()) return false;
+    at = sources.find(c, at);
+    if (at == std::string_view::npos) return false;
     ++at;
   }
   return true;

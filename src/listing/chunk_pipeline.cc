@@ -53,33 +53,27 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const CancelToken& cancel) {
   chunk.result = result;
 }
 
-ChunkPipeline::ChunkPipeline(ListingIo& io, const RunOptions& options, PassCounts& counts, unsigned threads)
-    : io_(io),
-      options_(options),
-      counts_(counts),
-      reading_pass_(options, io.list),
-      reading_helper_pass_(options, io.list),
-      writing_pass_(options, io.list) {
+ChunkPipeline::PassStates::PassStates(const RunOptions& options, const DizList& list, unsigned worker_threads)
+    : reading(options, list), reading_helper(options, list), writing(options, list) {
+  for (unsigned i = 0; i < worker_threads; ++i) workers.push_back(std::make_unique<BodyPass>(options, list));
+}
+
+ChunkPipeline::ChunkPipeline(unsigned threads, std::size_t chunk_bytes) : made_for_{threads, chunk_bytes} {
   chunks_.resize(chunk_count(threads));
   for (auto& chunk : chunks_) {
     chunk = std::make_unique<Chunk>();
-    chunk->input.reserve(chunk_input_bytes(io.parallelism.chunk_bytes));
-    chunk->output.reserve(chunk_output_bytes(io.parallelism.chunk_bytes));
+    chunk->input.reserve(chunk_input_bytes(chunk_bytes));
+    chunk->output.reserve(chunk_output_bytes(chunk_bytes));
     free_.push_back(chunk.get());
   }
-  const unsigned workers = worker_count(threads);
-  for (unsigned i = 0; i < workers; ++i) {
-    worker_passes_.push_back(std::make_unique<BodyPass>(options, io.list));
-  }
-  watch_io_thread(kReadingThread);
   try {
     // The writer takes the break key like this thread; the workers never
     // block on a file and leave it to these two.
-    writer_ = std::jthread([this] { write_all_chunks(); });
+    writer_ = std::jthread([this] { writer_loop(); });
     BreakKeyBlocked blocked;
-    for (unsigned i = 0; i < workers; ++i) workers_.emplace_back([this, i] { work(*worker_passes_[i]); });
+    for (unsigned i = 0; i < worker_count(threads); ++i) workers_.emplace_back([this, i] { work(i); });
   } catch (const std::system_error&) {
-    // No more threads to be had (a process or memory limit): the pass goes
+    // No more threads to be had (a process or memory limit): the passes go
     // on with those that started, or on this thread alone.
   } catch (const std::bad_alloc&) {
     // No memory for one more thread's state: the same. (Thrown out of the
@@ -88,15 +82,54 @@ ChunkPipeline::ChunkPipeline(ListingIo& io, const RunOptions& options, PassCount
 }
 
 ChunkPipeline::~ChunkPipeline() {
+  if (states_) end_pass();
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
   }
-  cancel_.cancel();
   work_ready_.notify_all();
-  chunk_done_.notify_all();
+  writer_go_.notify_all();
   for (std::jthread& worker : workers_) worker.join();
   if (writer_.joinable()) writer_.join();
+}
+
+void ChunkPipeline::begin_pass(ListingIo& io, const RunOptions& options, PassCounts& counts) {
+  // The workers that started; a worker's number is its place among them.
+  auto states = std::make_unique<PassStates>(options, io.list, static_cast<unsigned>(workers_.size()));
+  watch_io_thread(kReadingThread);
+  {
+    std::lock_guard lock(mutex_);
+    io_ = &io;
+    options_ = &options;
+    counts_ = &counts;
+    states_ = std::move(states);
+    writer_finished_ = false;
+    writer_result_ = PassResult::kGoOn;
+    writer_wanted_ = writer_.joinable();
+  }
+  writer_go_.notify_all();
+}
+
+void ChunkPipeline::end_pass() {
+  {
+    std::unique_lock lock(mutex_);
+    pass_ending_ = true;
+    // What no thread took yet is never cleaned; what one cleans stops at
+    // its next line.
+    queue_.clear();
+    cancel_.cancel();
+    chunk_done_.notify_all();
+    idle_.wait(lock, [this] { return cleaning_ == 0 && (writer_finished_ || !writer_.joinable()); });
+    in_order_.clear();
+    free_.clear();
+    for (const auto& chunk : chunks_) free_.push_back(chunk.get());
+    pass_ending_ = false;
+    io_ = nullptr;
+    options_ = nullptr;
+    counts_ = nullptr;
+    states_.reset();
+  }
+  cancel_.renew();
   unwatch_io_thread(kReadingThread);
 }
 
@@ -106,14 +139,14 @@ PassResult ChunkPipeline::take_free(Chunk*& chunk) {
     while (free_.empty()) {
       // The writer stops before the last chunk only on a failure.
       if (writer_finished_) return writer_result_;
-      if (help_clean(lock, reading_helper_pass_)) continue;
+      if (help_clean(lock, states_->reading_helper)) continue;
       if (writer_.joinable()) {
         chunk_free_.wait(lock);
         continue;
       }
       // No writer thread: this one writes to make room.
       lock.unlock();
-      if (const PassResult r = write_oldest(reading_helper_pass_); r != PassResult::kGoOn) return r;
+      if (const PassResult r = write_oldest(states_->reading_helper); r != PassResult::kGoOn) return r;
       lock.lock();
     }
     chunk = free_.back();
@@ -155,12 +188,12 @@ PassResult ChunkPipeline::finish() {
         std::lock_guard lock(mutex_);
         if (in_order_.empty()) return PassResult::kEnd;
       }
-      if (const PassResult r = write_oldest(reading_helper_pass_); r != PassResult::kGoOn) return r;
+      if (const PassResult r = write_oldest(states_->reading_helper); r != PassResult::kGoOn) return r;
     }
   }
   std::unique_lock lock(mutex_);
   while (!writer_finished_) {
-    if (!help_clean(lock, reading_helper_pass_)) chunk_free_.wait(lock);
+    if (!help_clean(lock, states_->reading_helper)) chunk_free_.wait(lock);
   }
   return writer_result_;
 }
@@ -170,23 +203,26 @@ PassResult ChunkPipeline::writer_failure() {
   return writer_finished_ ? writer_result_ : PassResult::kGoOn;
 }
 
-void ChunkPipeline::work(BodyPass& pass) {
+void ChunkPipeline::work(unsigned index) {
+  std::unique_lock lock(mutex_);
   for (;;) {
-    Chunk* chunk = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      work_ready_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-      if (ending_) return;
-      chunk = queue_.front();
-      queue_.pop_front();
-    }
-    clean_chunk(*chunk, pass, cancel_);
-    {
-      std::lock_guard lock(mutex_);
-      chunk->done = true;
-    }
-    chunk_done_.notify_all();
+    work_ready_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    if (ending_) return;
+    Chunk* chunk = queue_.front();
+    queue_.pop_front();
+    clean_taken(lock, *chunk, *states_->workers[index]);
   }
+}
+
+void ChunkPipeline::clean_taken(std::unique_lock<std::mutex>& lock, Chunk& chunk, BodyPass& pass) {
+  ++cleaning_;
+  lock.unlock();
+  clean_chunk(chunk, pass, cancel_);
+  lock.lock();
+  chunk.done = true;
+  --cleaning_;
+  chunk_done_.notify_all();
+  if (pass_ending_ && cleaning_ == 0) idle_.notify_all();
 }
 
 PassResult ChunkPipeline::write_oldest(BodyPass& helper) {
@@ -194,7 +230,7 @@ PassResult ChunkPipeline::write_oldest(BodyPass& helper) {
   {
     std::unique_lock lock(mutex_);
     for (;;) {
-      if (ending_) return PassResult::kBreak;
+      if (pass_ending_) return PassResult::kBreak;
       if (!in_order_.empty() && in_order_.front()->done) break;
       if (!help_clean(lock, helper)) chunk_done_.wait(lock);
     }
@@ -203,10 +239,10 @@ PassResult ChunkPipeline::write_oldest(BodyPass& helper) {
   PassResult r = chunk->result;
   if (r == PassResult::kGoOn && break_requested()) r = PassResult::kBreak;
   if (r == PassResult::kGoOn) {
-    io_.output.write(chunk->output.bytes());
-    counts_ += chunk->counts;
-    if (!options_.quiet) io_.progress.update_progress(counts_.bytes_read);
-    r = interruption(io_.output);
+    io_->output.write(chunk->output.bytes());
+    *counts_ += chunk->counts;
+    if (!options_->quiet) io_->progress.update_progress(counts_->bytes_read);
+    r = interruption(io_->output);
   }
   const bool last = chunk->last;
   {
@@ -222,28 +258,45 @@ bool ChunkPipeline::help_clean(std::unique_lock<std::mutex>& lock, BodyPass& pas
   if (queue_.empty()) return false;
   Chunk* chunk = queue_.front();
   queue_.pop_front();
-  lock.unlock();
-  clean_chunk(*chunk, pass, cancel_);
-  lock.lock();
-  chunk->done = true;
-  chunk_done_.notify_all();
+  clean_taken(lock, *chunk, pass);
   return true;
+}
+
+void ChunkPipeline::writer_loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    writer_go_.wait(lock, [this] { return ending_ || writer_wanted_; });
+    if (ending_) return;
+    writer_wanted_ = false;
+    lock.unlock();
+    write_all_chunks();
+    lock.lock();
+  }
 }
 
 void ChunkPipeline::write_all_chunks() {
   watch_io_thread(kWritingThread);
+  BodyPass* helper = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    helper = &states_->writing;
+  }
   PassResult r;
   do {
-    r = write_oldest(writing_pass_);
+    r = write_oldest(*helper);
   } while (r == PassResult::kGoOn);
   unwatch_io_thread(kWritingThread);
+  bool ended_by_reader = false;
   {
     std::lock_guard lock(mutex_);
     writer_result_ = r;
     writer_finished_ = true;
+    ended_by_reader = pass_ending_;
   }
   chunk_free_.notify_all();
-  if (r != PassResult::kEnd) request_stop(kReadingThread);
+  idle_.notify_all();
+  // A pass the reading thread ends has no reading to stop any more.
+  if (r != PassResult::kEnd && !ended_by_reader) request_stop(kReadingThread);
 }
 
 void ChunkPipeline::stop_writer() { request_stop(kWritingThread); }

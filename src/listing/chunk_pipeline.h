@@ -13,6 +13,7 @@
 
 #include "listing/body_pass.h"
 #include "listing/pass_counts.h"
+#include "listing/parallelism.h"
 #include "listing/pass_result.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
@@ -38,15 +39,19 @@ struct Chunk {
 };
 
 /// What tells every thread that cleans chunks to stop between two lines:
-/// the break key, or the pipeline ending its threads. Read by every thread,
-/// set by the thread that ends the pipeline.
+/// the break key, or the pass or the pipeline ending. Read by every thread,
+/// set by the thread that ends them.
 class CancelToken {
  public:
   /// True once cleaning should stop.
   bool cancelled() const { return break_requested() || ended_.load(std::memory_order_relaxed); }
 
-  /// Stops cleaning everywhere: the pipeline is ending its threads.
+  /// Stops cleaning everywhere: the pass or the pipeline is ending.
   void cancel() { ended_.store(true, std::memory_order_relaxed); }
+
+  /// Lets cleaning go on again, for the next pass: called while no thread
+  /// cleans.
+  void renew() { ended_.store(false, std::memory_order_relaxed); }
 
  private:
   std::atomic<bool> ended_{false};
@@ -68,15 +73,20 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const CancelToken& cancel);
 /// chunks, filled by the reading thread, cleaned by the workers (and by the
 /// reading and writing threads while they wait), written in input order by
 /// the writing thread and handed back to be filled again. `threads` counts
-/// them all.
+/// them all. The threads and the chunks' buffers are made once and serve
+/// one pass after another: each pass binds the pipeline to its listing, its
+/// switches and its counters, with states of the body pass of its own.
 ///
 /// Threads: the reading thread builds and ends the pipeline and calls the
-/// public members; the writing thread runs write_all_chunks(); each worker
-/// runs work(). `mutex_` guards the three lists of chunks, each chunk's
-/// `done`, and the writer's end (`writer_finished_`, `writer_result_`) and
-/// `ending_`; a chunk's other fields belong to the one thread that holds it:
-/// the reading thread while it fills it, the thread that took it from
-/// `queue_` while it cleans it, the writing thread once it is done.
+/// public members; the writing thread runs write_all_chunks() once for each
+/// pass; each worker runs work(). `mutex_` guards the three lists of chunks,
+/// each chunk's `done`, the pass bound (`io_`, `options_`, `counts_`,
+/// `states_`, while a thread could read them), the writer's end
+/// (`writer_finished_`, `writer_result_`), `cleaning_`, `writer_wanted_`,
+/// `pass_ending_` and `ending_`; a chunk's other fields belong to the one
+/// thread that holds it: the reading thread while it fills it, the thread
+/// that took it from `queue_` while it cleans it, the writing thread once it
+/// is done.
 class ChunkPipeline {
  public:
   /// The chunks in flight on `threads` threads.
@@ -92,22 +102,37 @@ class ChunkPipeline {
   /// the runs the reading thread cleans in order.
   static unsigned pass_count(unsigned threads) { return worker_count(threads) + 3; }
 
-  /// Reading thread. Takes every buffer the pass needs and starts the
-  /// writer and `threads` - 2 workers (none for fewer threads), as many as
-  /// can be started. Adds the chunks' counts to `counts` as they are written.
-  /// Throws std::bad_alloc.
-  ChunkPipeline(ListingIo& io, const RunOptions& options, PassCounts& counts, unsigned threads);
+  /// Reading thread. Takes the buffers of the chunks for passes cut at up to
+  /// `chunk_bytes`, and starts the writer and `threads` - 2 workers (none for
+  /// fewer threads), as many as can be started. Throws std::bad_alloc.
+  ChunkPipeline(unsigned threads, std::size_t chunk_bytes);
 
-  /// Reading thread. Cancels what is still being cleaned and waits for
-  /// every thread it started.
+  /// Reading thread. Ends a pass still bound, then waits for every thread
+  /// it started.
   ~ChunkPipeline();
 
   ChunkPipeline(const ChunkPipeline&) = delete;
   ChunkPipeline& operator=(const ChunkPipeline&) = delete;
 
-  /// Reading thread. The pass it cleans runs of lines with itself, in order,
-  /// its state carried from one run to the next.
-  BodyPass& own_pass() { return reading_pass_; }
+  /// Reading thread. The threads it was asked for and the chunk size its
+  /// buffers were taken for: a pass spread as asked here may use it.
+  const Parallelism& made_for() const { return made_for_; }
+
+  /// Reading thread. Binds the pipeline to one pass over `io`'s listing with
+  /// `options`, every reference kept until end_pass(): fresh states of the
+  /// body pass, the writer set going, the chunks' counts added to `counts`
+  /// as they are written. Throws std::bad_alloc, bound to nothing then.
+  void begin_pass(ListingIo& io, const RunOptions& options, PassCounts& counts);
+
+  /// Reading thread. Ends the pass begun last, however it went: cancels what
+  /// is still being cleaned, waits until no thread cleans or writes, and
+  /// takes every chunk back, so that the next pass finds the pipeline as a
+  /// new one. A stop the writer asked for on a failure stays asked for.
+  void end_pass();
+
+  /// Reading thread, within a pass. The pass it cleans runs of lines with
+  /// itself, in order, its state carried from one run to the next.
+  BodyPass& own_pass() { return states_->reading; }
 
   /// Any thread. What every cleaning of a chunk checks between two lines.
   const CancelToken& cancel_token() const { return cancel_; }
@@ -134,9 +159,26 @@ class ChunkPipeline {
   void stop_writer();
 
  private:
-  /// Worker thread: cleans chunks in the order they were submitted until
+  /// The states of the body pass of one pass, one for each thread that
+  /// cleans: made before the pass hands out any chunk, each used by its own
+  /// thread only.
+  struct PassStates {
+    /// States for the reading and writing threads and `worker_threads` workers. Throws std::bad_alloc.
+    PassStates(const RunOptions& options, const DizList& list, unsigned worker_threads);
+
+    BodyPass reading;  ///< the reading thread's runs of lines it cleans in order
+    BodyPass reading_helper;  ///< the reading thread's, for chunks it cleans while it waits
+    BodyPass writing;  ///< the writing thread's, for chunks it cleans while it waits
+    std::vector<std::unique_ptr<BodyPass>> workers;  ///< one for each worker, by its number
+  };
+
+  /// Worker thread `index`: cleans chunks in the order they were submitted
+  /// until the pipeline ends.
+  void work(unsigned index);
+
+  /// Writing thread: writes the chunks of each pass as it is begun, until
   /// the pipeline ends.
-  void work(BodyPass& pass);
+  void writer_loop();
 
   /// Writing thread, or the reading thread when there is no writer: writes
   /// the oldest chunk once it is cleaned (cleaning others with `helper`
@@ -150,33 +192,39 @@ class ChunkPipeline {
   /// with `lock` held on `mutex_`.
   bool help_clean(std::unique_lock<std::mutex>& lock, BodyPass& pass);
 
-  /// Writing thread: writes chunks in input order up to the last one or the
-  /// first failure, which it reports and which stops the reading thread.
+  /// Any thread that took `chunk` from `queue_`: cleans it with `pass` and
+  /// hands it to the writer. Called and returns with `lock` held.
+  void clean_taken(std::unique_lock<std::mutex>& lock, Chunk& chunk, BodyPass& pass);
+
+  /// Writing thread: writes one pass's chunks in input order up to the last
+  /// one or the first failure, which it reports and which stops the reading
+  /// thread.
   void write_all_chunks();
 
-  ListingIo& io_;
-  const RunOptions& options_;
-  PassCounts& counts_;  ///< the writing thread's while the pass runs
+  const Parallelism made_for_;
+  // The pass bound by begin_pass(), null between two passes.
+  ListingIo* io_ = nullptr;
+  const RunOptions* options_ = nullptr;
+  PassCounts* counts_ = nullptr;  ///< the writing thread's while the pass runs
+  std::unique_ptr<PassStates> states_;
   CancelToken cancel_;
-
-  // The states of the body pass, one for each thread that cleans: made
-  // before any thread starts, each used by its own thread only.
-  BodyPass reading_pass_;  ///< the reading thread's runs of lines it cleans in order
-  BodyPass reading_helper_pass_;  ///< the reading thread's, for chunks it cleans while it waits
-  BodyPass writing_pass_;  ///< the writing thread's, for chunks it cleans while it waits
-  std::vector<std::unique_ptr<BodyPass>> worker_passes_;  ///< one for each worker, by its number
 
   std::vector<std::unique_ptr<Chunk>> chunks_;  ///< every chunk, owned here
 
   std::mutex mutex_;
   std::condition_variable work_ready_;  ///< a chunk was queued, or the pipeline ends: wakes the workers
-  std::condition_variable chunk_done_;  ///< a chunk was cleaned: wakes the writer
+  std::condition_variable chunk_done_;  ///< a chunk was cleaned, or the pass ends: wakes the writer
   std::condition_variable chunk_free_;  ///< a chunk was given back, or the writer stopped: wakes the reader
+  std::condition_variable writer_go_;   ///< a pass begun, or the pipeline ends: wakes the idle writer
+  std::condition_variable idle_;        ///< a cleaning or the writer's pass ended: wakes end_pass()
   std::deque<Chunk*> queue_;     ///< guarded: submitted, not yet taken by a worker
   std::deque<Chunk*> in_order_;  ///< guarded: submitted, not yet written, in input order
   std::vector<Chunk*> free_;     ///< guarded: neither
+  unsigned cleaning_ = 0;        ///< guarded: chunks taken from `queue_` and not cleaned yet
+  bool writer_wanted_ = false;   ///< guarded: a pass was begun that the writer has not taken up yet
+  bool pass_ending_ = false;     ///< guarded: end_pass() is ending the pass the writer may still write
   bool ending_ = false;          ///< guarded: the pipeline ends its threads
-  bool writer_finished_ = false;  ///< guarded: the writing thread has stopped
+  bool writer_finished_ = true;  ///< guarded: the writing thread is done with the pass, or has none
   PassResult writer_result_ = PassResult::kGoOn;  ///< guarded: why it stopped, once it has
 
   std::vector<std::jthread> workers_;

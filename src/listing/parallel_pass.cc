@@ -165,9 +165,29 @@ class ParallelPass {
   bool rest_continues_ = false;  ///< the bytes it cleans next begin with a later piece of a long line
 };
 
+/// Binds a pipeline to one pass while it lives, and ends that pass however
+/// it went, a thrown shortage included.
+class BoundPass {
+ public:
+  /// Begins the pass on `pipeline`. Throws std::bad_alloc.
+  BoundPass(ChunkPipeline& pipeline, ListingIo& io, const RunOptions& options, PassCounts& counts)
+      : pipeline_(pipeline) {
+    pipeline_.begin_pass(io, options, counts);
+  }
+  /// Ends it: the pipeline is ready for the next.
+  ~BoundPass() { pipeline_.end_pass(); }
+  BoundPass(const BoundPass&) = delete;
+  BoundPass& operator=(const BoundPass&) = delete;
+
+ private:
+  ChunkPipeline& pipeline_;
+};
+
 }  // namespace
 
-PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, std::string_view first_line) {
+PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, const RunOptions& options, PassCounts& counts,
+                              std::string_view first_line) {
+  const BoundPass bound(pipeline, io, options, counts);
   ParallelPass pass(pipeline, io);
   return pass.run(first_line);
 }

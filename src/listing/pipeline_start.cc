@@ -28,13 +28,13 @@ std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes) {
   return chunks + passes + stacks;
 }
 
-std::unique_ptr<ChunkPipeline> start_pipeline(ListingIo& io, const RunOptions& options, PassCounts& counts) {
+std::unique_ptr<ChunkPipeline> start_pipeline(const Parallelism& parallelism) {
   // What the threads allocate comes out of the room counted here.
   share_one_heap();
-  for (unsigned threads = io.parallelism.threads; threads >= 2; --threads) {
-    if (!address_space_free(pipeline_bytes(threads, io.parallelism.chunk_bytes))) continue;
+  for (unsigned threads = parallelism.threads; threads >= 2; --threads) {
+    if (!address_space_free(pipeline_bytes(threads, parallelism.chunk_bytes))) continue;
     try {
-      return std::make_unique<ChunkPipeline>(io, options, counts, threads);
+      return std::make_unique<ChunkPipeline>(threads, parallelism.chunk_bytes);
     } catch (const std::bad_alloc&) {
       // Refused all the same (memory the system will not commit): fewer.
     }

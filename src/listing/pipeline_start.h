@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "listing/chunk_pipeline.h"
-#include "listing/process_listing.h"
-#include "listing/run_options.h"
+#include "listing/parallelism.h"
 
 namespace vork {
 
@@ -16,11 +15,12 @@ namespace vork {
 /// thread it starts.
 std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes);
 
-/// The pipeline of the parallel pass on as many of `io.parallelism.threads`
-/// threads as memory allows: fewer when what that many take cannot be had
-/// (an address space limit, or allocations refused). Null when not even two
-/// threads fit: the single pass is to run instead.
-std::unique_ptr<ChunkPipeline> start_pipeline(ListingIo& io, const RunOptions& options, PassCounts& counts);
+/// The pipeline of the parallel pass on as many of `parallelism.threads`
+/// threads as memory allows, for chunks cut at up to
+/// `parallelism.chunk_bytes`: fewer threads when what that many take cannot
+/// be had (an address space limit, or allocations refused). Null when not
+/// even two threads fit: the single pass is to run instead.
+std::unique_ptr<ChunkPipeline> start_pipeline(const Parallelism& parallelism);
 
 }  // namespace vork
 

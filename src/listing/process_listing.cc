@@ -46,13 +46,23 @@ PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts
   return PassResult::kEnd;
 }
 
+/// True when `pipeline` can serve a pass spread as `asked` says.
+bool serves(const ChunkPipeline& pipeline, const Parallelism& asked) {
+  return pipeline.made_for().threads <= asked.threads && pipeline.made_for().chunk_bytes >= asked.chunk_bytes;
+}
+
 /// The body pass from `first` on: on the threads asked for, or on as many
-/// as memory allows, or on this one alone. kEnd once everything is written.
-PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine first) {
+/// as memory allows, or on this one alone; on the threads of `pipeline` when
+/// they serve, else on those of one started into it. kEnd once everything is
+/// written.
+PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine first,
+                     std::unique_ptr<ChunkPipeline>& pipeline) {
   if (first.result == PassResult::kGoOn && io.parallelism.threads > 1) {
-    if (const std::unique_ptr<ChunkPipeline> pipeline = start_pipeline(io, options, counts)) {
-      return parallel_body_pass(*pipeline, io, first.text);
+    if (!pipeline || !serves(*pipeline, io.parallelism)) {
+      pipeline.reset();  // its threads and buffers go before new ones are counted
+      pipeline = start_pipeline(io.parallelism);
     }
+    if (pipeline) return parallel_body_pass(*pipeline, io, options, counts, first.text);
   }
   return single_body_pass(io, options, counts, first);
 }
@@ -60,10 +70,16 @@ PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& count
 }  // namespace
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts) {
+  std::unique_ptr<ChunkPipeline> pipeline;
+  return process_listing(io, options, counts, pipeline);
+}
+
+PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts,
+                           std::unique_ptr<ChunkPipeline>& pipeline) {
   ListingWriter header(options.format);
   const NextLine first = copy_header(io, header, counts);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
-  return body_pass(io, options, counts, first);
+  return body_pass(io, options, counts, first, pipeline);
 }
 
 }  // namespace vork

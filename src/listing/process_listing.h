@@ -1,6 +1,8 @@
 #ifndef VORK_LISTING_PROCESS_LISTING_H_
 #define VORK_LISTING_PROCESS_LISTING_H_
 
+#include <memory>
+
 #include "listing/parallelism.h"
 #include "listing/pass_counts.h"
 #include "listing/pass_result.h"
@@ -11,6 +13,7 @@
 
 namespace vork {
 
+class ChunkPipeline;
 struct DizList;
 
 /// Everything one pass over the listing works with.
@@ -29,6 +32,16 @@ struct ListingIo {
 /// pass, to which it falls back when not even two threads fit. Throws
 /// std::bad_alloc when the single pass's own buffers cannot be taken.
 PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts);
+
+/// The same, for a process that cleans one listing after another: the
+/// threads and buffers of the parallel pass are kept in `pipeline` from one
+/// call to the next. A pipeline there serves the pass when it has no more
+/// threads than `io.parallelism` asks for and its chunks were made for
+/// chunks as long; else one is started for the pass and kept there. A
+/// pipeline started on fewer threads than asked for, memory being short,
+/// stays so. Reading thread, with no other pass on `pipeline` at the time.
+PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts,
+                           std::unique_ptr<ChunkPipeline>& pipeline);
 
 }  // namespace vork
 

@@ -29,6 +29,16 @@ std::size_t LineReader::first_line_length(std::string_view bytes) {
 LineReader::LineReader(int fd, Edges& edges)
     : fd_(fd), regular_(is_regular_file(fd)), edges_(edges), buffer_(new char[kBufferSize]) {}
 
+void LineReader::restart(int fd) {
+  fd_ = fd;
+  regular_ = is_regular_file(fd);
+  begin_ = 0;
+  end_ = 0;
+  at_end_ = false;
+  error_ = 0;
+  in_long_line_ = false;
+}
+
 LineReader::Result LineReader::refill() {
   if (begin_ > 0) {
     std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);

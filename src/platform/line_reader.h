@@ -60,6 +60,11 @@ class LineReader {
   /// Takes its buffer at once: throws std::bad_alloc.
   LineReader(int fd, Edges& edges);
 
+  /// Reads `fd` from now on, from where it stands, as a reader made for it
+  /// would, keeping the buffer: for a process that reads one file after
+  /// another. The reading thread's, between two reads.
+  void restart(int fd);
+
   /// The next line, every byte up to and including its line feed. A final
   /// line without a line feed is a line too, except the end-of-file mark
   /// (is_end_of_file_mark), which counts as the end.
