@@ -12,7 +12,7 @@ set -eu
 seconds=${1:-30}
 work=${2:-/tmp/vork-fuzz}
 here=$(cd "$(dirname "$0")" && pwd)
-targets="filters_fuzz listing_fuzz dizlist_fuzz"
+targets="filters_fuzz listing_fuzz long_line_fuzz dizlist_fuzz"
 
 # A build folder left by another checkout cannot be reused: start it afresh.
 if [ -f "$work/build/CMakeCache.txt" ] && ! grep -qF "CMAKE_HOME_DIRECTORY:INTERNAL=$here" "$work/build/CMakeCache.txt"; then

@@ -8,9 +8,19 @@
 namespace vork {
 
 BodyPass::BodyPass(const RunOptions& options, const DizList& list)
-    : options_(options), list_(list), writer_(options.format) {
+    : options_(&options), list_(&list), writer_(options.format) {
   description_.reserve(LineReader::kMaxLine);
   key_.reserve(LineReader::kMaxLine);
+}
+
+void BodyPass::restart(const RunOptions& options, const DizList& list) {
+  options_ = &options;
+  list_ = &list;
+  writer_ = ListingWriter(options.format);
+  awaiting_description_ = false;
+  skipping_ = false;
+  in_heading_ = true;
+  wrap_.restart();
 }
 
 PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
@@ -21,7 +31,7 @@ PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
   awaiting_description_ = false;
   skipping_ = false;
   in_heading_ = true;
-  if (options_.wordwrap) {
+  if (options_->wordwrap) {
     if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
   }
   writer_.end_entry(out);
@@ -48,7 +58,7 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
         // its prefix and waits for its text.
         if (const PassResult r = complete_entry(out, counts); r != PassResult::kGoOn) return r;
         in_heading_ = false;
-        skipping_ = options_.nuked && is_nuked_entry(line);
+        skipping_ = options_->nuked && is_nuked_entry(line);
         if (!skipping_) {
           writer_.begin_entry(line, out);
           counts.entry_kept();
@@ -73,10 +83,10 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
   // A dropped entry writes nothing, and every step of the pipeline only
   // changes the text, so it need not start.
   if (skipping_) return PassResult::kGoOn;
-  if (!prepare_description(cut_description(line, text_from), options_, list_, description_, key_)) {
+  if (!prepare_description(cut_description(line, text_from), *options_, *list_, description_, key_)) {
     return PassResult::kGoOn;
   }
-  if (!options_.wordwrap) {
+  if (!options_->wordwrap) {
     write_description_line(description_, out, counts);
     return PassResult::kGoOn;
   }
@@ -86,7 +96,7 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
 }
 
 PassResult BodyPass::finish_input(OutputBuffer& out, PassCounts& counts) {
-  if (options_.wordwrap) {
+  if (options_->wordwrap) {
     if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
   }
   writer_.end_entry(out);

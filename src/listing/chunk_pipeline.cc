@@ -58,6 +58,13 @@ ChunkPipeline::PassStates::PassStates(const RunOptions& options, const DizList& 
   for (unsigned i = 0; i < worker_threads; ++i) workers.push_back(std::make_unique<BodyPass>(options, list));
 }
 
+void ChunkPipeline::PassStates::restart(const RunOptions& options, const DizList& list) {
+  reading.restart(options, list);
+  reading_helper.restart(options, list);
+  writing.restart(options, list);
+  for (const auto& worker : workers) worker->restart(options, list);
+}
+
 ChunkPipeline::ChunkPipeline(unsigned threads, std::size_t chunk_bytes) : made_for_{threads, chunk_bytes} {
   chunks_.resize(chunk_count(threads));
   for (auto& chunk : chunks_) {
@@ -82,7 +89,7 @@ ChunkPipeline::ChunkPipeline(unsigned threads, std::size_t chunk_bytes) : made_f
 }
 
 ChunkPipeline::~ChunkPipeline() {
-  if (states_) end_pass();
+  if (in_pass_) end_pass();
   {
     std::lock_guard lock(mutex_);
     ending_ = true;
@@ -94,15 +101,20 @@ ChunkPipeline::~ChunkPipeline() {
 }
 
 void ChunkPipeline::begin_pass(ListingIo& io, const RunOptions& options, PassCounts& counts) {
-  // The workers that started; a worker's number is its place among them.
-  auto states = std::make_unique<PassStates>(options, io.list, static_cast<unsigned>(workers_.size()));
+  // No other thread touches the states between two passes. The workers
+  // that started; a worker's number is its place among them.
+  if (states_) {
+    states_->restart(options, io.list);
+  } else {
+    states_ = std::make_unique<PassStates>(options, io.list, static_cast<unsigned>(workers_.size()));
+  }
   watch_io_thread(kReadingThread);
   {
     std::lock_guard lock(mutex_);
+    in_pass_ = true;
     io_ = &io;
     options_ = &options;
     counts_ = &counts;
-    states_ = std::move(states);
     writer_finished_ = false;
     writer_result_ = PassResult::kGoOn;
     writer_wanted_ = writer_.joinable();
@@ -127,7 +139,7 @@ void ChunkPipeline::end_pass() {
     io_ = nullptr;
     options_ = nullptr;
     counts_ = nullptr;
-    states_.reset();
+    in_pass_ = false;
   }
   cancel_.renew();
   unwatch_io_thread(kReadingThread);

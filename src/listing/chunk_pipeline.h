@@ -159,12 +159,15 @@ class ChunkPipeline {
   void stop_writer();
 
  private:
-  /// The states of the body pass of one pass, one for each thread that
-  /// cleans: made before the pass hands out any chunk, each used by its own
-  /// thread only.
+  /// The states of the body pass, one for each thread that cleans: made
+  /// for the first pass and started afresh for each later one before it
+  /// hands out any chunk, each used by its own thread only.
   struct PassStates {
     /// States for the reading and writing threads and `worker_threads` workers. Throws std::bad_alloc.
     PassStates(const RunOptions& options, const DizList& list, unsigned worker_threads);
+
+    /// Every state started afresh for a pass with `options` and `list`.
+    void restart(const RunOptions& options, const DizList& list);
 
     BodyPass reading;  ///< the reading thread's runs of lines it cleans in order
     BodyPass reading_helper;  ///< the reading thread's, for chunks it cleans while it waits
@@ -206,7 +209,8 @@ class ChunkPipeline {
   ListingIo* io_ = nullptr;
   const RunOptions* options_ = nullptr;
   PassCounts* counts_ = nullptr;  ///< the writing thread's while the pass runs
-  std::unique_ptr<PassStates> states_;
+  std::unique_ptr<PassStates> states_;  ///< made by the first pass, kept for the next
+  bool in_pass_ = false;                ///< begin_pass() came and end_pass() not yet
   CancelToken cancel_;
 
   std::vector<std::unique_ptr<Chunk>> chunks_;  ///< every chunk, owned here

@@ -1,0 +1,196 @@
+// The whole listing engine on arbitrary bytes with arbitrary switches, held
+// against a model of the layout written from its rules alone: the output
+// must be, byte for byte, the listing the model works out with the plain
+// filters and list of the reference headers, with the same counters; and it
+// must pass the layout check the hostile-input tests read runs back with.
+#include "listing_check.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dizlist/diz_list.h"
+#include "listing/chunk_pipeline.h"
+#include "listing/pipeline_start.h"
+#include "listing/process_listing.h"
+#include "listing/run_options.h"
+#include "listing/progress.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/line_reader.h"
+#include "platform/output_file.h"
+#include "platform/edges.h"
+#include "testing/listing_model.h"
+#include "listing_oracle.h"
+#include "fuzz_support.h"
+
+namespace {
+
+using vork::fuzz::require;
+
+/// Everything in the file behind `fd`, from its start.
+std::string read_all(int fd) {
+  std::string out;
+  char block[65536];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(fd, block, sizeof block, at);
+    require(n >= 0, "reading the output back works");
+    if (n == 0) return out;
+    out.append(block, static_cast<std::size_t>(n));
+    at += n;
+  }
+}
+
+/// Makes one line of the input 65,530 to 65,545 bytes long, so that lines
+/// at and around the longest whole line are reached from short inputs.
+std::string stretch(std::string_view body, std::uint8_t how) {
+  std::string text(body);
+  const std::size_t lf = text.find('\n');
+  const std::size_t at = lf == std::string::npos ? text.size() : lf;
+  const std::size_t target = vork::reference::kModelMaxLine - 6 + (how & 15u);
+  const std::size_t have = lf == std::string::npos ? text.size() : lf + 1;
+  if (have < target) text.insert(at, target - have, (how & 16u) != 0 ? ' ' : 'w');
+  return text;
+}
+
+/// What one pass over a listing in memory gave.
+struct PassOutcome {
+  vork::PassResult result;
+  std::string output;
+  vork::RunStats stats;
+};
+
+/// The lists an input may ask for, built once: none, and the two words
+/// without and with regard to case.
+struct Lists {
+  vork::DizList none;
+  vork::DizList folded;
+  vork::DizList exact;
+
+  Lists() {
+    if (!vork::add_entry(folded, "free") || !vork::add_entry(folded, "game ") || !vork::sort_and_build(folded) ||
+        !vork::add_entry(exact, "free") || !vork::add_entry(exact, "Game") || !vork::sort_and_build(exact)) {
+      std::abort();
+    }
+  }
+};
+
+/// What every pass runs on, made once for the fuzzing process and reused
+/// by every input: the memory files, the reader and the writer, and the
+/// threads and chunks of the parallel pass.
+struct PassBench {
+  vork::fuzz::MemoryFile input;
+  vork::fuzz::MemoryFile output;
+  vork::SystemEdges system;
+  vork::LineReader reader{input.fd(), system};
+  vork::OutputFile writer;
+  vork::Console console{-1, false, false};
+  /// Made for the largest chunks an input asks for, so that none starts another.
+  std::unique_ptr<vork::ChunkPipeline> pipeline = vork::start_pipeline({kParallelThreads, kLargestChunk});
+  Lists lists;
+
+  static constexpr unsigned kParallelThreads = 3;
+  static constexpr std::size_t kLargestChunk = 128;
+};
+
+/// The bench, made by the first input.
+PassBench& bench() {
+  static PassBench made;
+  return made;
+}
+
+/// Runs the whole pass over `input`, spread as `parallelism` says, on the
+/// bench's files, reader, writer and pipeline.
+PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, const vork::DizList& list,
+                     const vork::Parallelism& parallelism) {
+  PassBench& b = bench();
+  b.input.hold(input);
+  b.output.hold("");
+  b.reader.restart(b.input.fd());
+  b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
+  PassOutcome outcome;
+  vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
+  vork::ListingIo io{b.reader, b.writer, progress, list, parallelism};
+  outcome.result = vork::process_listing(io, options, outcome.stats, b.pipeline);
+  require(b.writer.close(), "the output closes");
+  outcome.output = read_all(b.output.fd());
+  return outcome;
+}
+
+}  // namespace
+
+namespace vork::fuzz {
+
+void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines) {
+  if (size < 3) return;
+  vork::RunOptions options;
+  const bool pcboard = (data[0] & 1u) != 0;
+  const bool wildcat = (data[0] & 2u) != 0;
+  const bool pipe = (data[0] & 4u) != 0;
+  const bool ansi = (data[0] & 8u) != 0;
+  options.colors = (pcboard ? vork::family_bit(vork::family_index('p')) : 0u) |
+                   (wildcat ? vork::family_bit(vork::family_index('c')) : 0u) |
+                   (pipe ? vork::family_bit(vork::family_index('i')) : 0u) |
+                   (ansi ? vork::family_bit(vork::family_index('a')) : 0u);
+  options.high_ascii = (data[0] & 16u) != 0;
+  options.graphics = (data[0] & 32u) != 0;
+  options.nuked = (data[0] & 64u) != 0;
+  options.zipzap = (data[0] & 128u) != 0;
+  options.case_sensitive = (data[1] & 1u) != 0;
+  options.wordwrap = (data[1] & 2u) != 0;
+  options.quiet = (data[1] & 4u) != 0;
+  const bool with_list = (data[1] & 8u) != 0;
+  const int ratio = data[1] >> 4;
+  options.ratio = ratio < 10 ? ratio : -1;
+
+  const std::string_view raw(reinterpret_cast<const char*>(data) + 3, size - 3);
+  const std::string input = lines == Lines::kOneStretched ? stretch(raw, data[2]) : std::string(raw);
+
+  const Lists& lists = bench().lists;
+  const vork::DizList& list = !with_list ? lists.none : options.case_sensitive ? lists.exact : lists.folded;
+
+  vork::Parallelism single;
+  const PassOutcome pass = run_pass(input, options, list, single);
+  require(pass.result == vork::PassResult::kEnd, "the pass ends with the input");
+  const std::string& out = pass.output;
+  const vork::RunStats& stats = pass.stats;
+
+  // The parallel pass, with chunks so small that their ends fall on every
+  // kind of line, writes the same bytes and counts the same.
+  vork::Parallelism parallel;
+  parallel.threads = PassBench::kParallelThreads;
+  parallel.chunk_bytes = 1 + (data[2] & 127u);
+  static_assert(PassBench::kLargestChunk == 128);
+  const PassOutcome chunked = run_pass(input, options, list, parallel);
+  require(chunked.result == pass.result, "the parallel pass ends as the single pass does");
+  require(chunked.output == out, "the parallel pass writes what the single pass writes");
+  require(chunked.stats.lines_read == stats.lines_read && chunked.stats.lines_written == stats.lines_written &&
+              chunked.stats.files_kept == stats.files_kept && chunked.stats.bytes_read == stats.bytes_read,
+          "the parallel pass counts what the single pass counts");
+
+  vork::reference::ModelSwitches model;
+  model.pcboard = pcboard;
+  model.wildcat = wildcat;
+  model.pipe = pipe;
+  model.ansi = ansi;
+  model.high_ascii = options.high_ascii;
+  model.graphics = options.graphics;
+  model.nuked = options.nuked;
+  model.zipzap = options.zipzap;
+  model.case_sensitive = options.case_sensitive;
+  model.wordwrap = options.wordwrap;
+  model.ratio = options.ratio;
+  if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
+  hold_to_model(input, out, stats, model);
+}
+
+}  // namespace vork::fuzz
