@@ -75,7 +75,8 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const CancelToken& cancel);
 /// the writing thread and handed back to be filled again. `threads` counts
 /// them all. The threads and the chunks' buffers are made once and serve
 /// one pass after another: each pass binds the pipeline to its listing, its
-/// switches and its counters, with states of the body pass of its own.
+/// switches and its counters, and starts the states of the body pass
+/// afresh.
 ///
 /// Threads: the reading thread builds and ends the pipeline and calls the
 /// public members; the writing thread runs write_all_chunks() once for each
@@ -119,8 +120,8 @@ class ChunkPipeline {
   const Parallelism& made_for() const { return made_for_; }
 
   /// Reading thread. Binds the pipeline to one pass over `io`'s listing with
-  /// `options`, every reference kept until end_pass(): fresh states of the
-  /// body pass, the writer set going, the chunks' counts added to `counts`
+  /// `options`, every reference kept until end_pass(): the states of the
+  /// body pass made or started afresh, the writer set going, the chunks' counts added to `counts`
   /// as they are written. Throws std::bad_alloc, bound to nothing then.
   void begin_pass(ListingIo& io, const RunOptions& options, PassCounts& counts);
 
