@@ -224,7 +224,12 @@ RunResult run_vork_seam(const std::vector<std::string>& seams, const std::vector
 std::string telling_text() { return std::string(kTellingLength, 'x'); }
 
 std::string fail_telling_text(long nth) {
-  return "--fail-allocation=" + std::to_string(kTellingBytes) + (nth == 0 ? "" : ":" + std::to_string(nth));
+  // Built by appending: g++ 12 at -O3 falsely flags "literal" + temporary
+  // with -Wrestrict.
+  std::string seam = "--fail-allocation=";
+  seam.append(std::to_string(kTellingBytes));
+  if (nth != 0) seam.append(":").append(std::to_string(nth));
+  return seam;
 }
 
 std::string fail_run_buffers() { return "--fail-allocation=" + std::to_string(OutputFile::kBufferSize); }
