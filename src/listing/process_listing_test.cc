@@ -12,19 +12,13 @@
 #include "listing/chunk_pipeline.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "testing/memory_file.h"
 #include "testing/listing_builders.h"
 
 namespace vork {
 namespace {
 
-/// An in-memory file holding `bytes`, positioned at its start.
-FileDescriptor memory_file(std::string_view bytes) {
-  FileDescriptor fd(memfd_create("process-listing-test", 0));
-  EXPECT_TRUE(fd.is_open());
-  EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  EXPECT_EQ(lseek(fd.get(), 0, SEEK_SET), 0);
-  return fd;
-}
+using test::memory_file;
 
 /// What one pass wrote and counted, and how it ended.
 struct Pass {
@@ -39,6 +33,7 @@ Pass run(const std::string& input, const RunOptions& options, const Parallelism&
          std::unique_ptr<ChunkPipeline>* kept) {
   const FileDescriptor in = memory_file(input);
   const FileDescriptor out = memory_file("");
+  EXPECT_TRUE(in.is_open() && out.is_open());
   SystemEdges edges;
   const DizList no_list;
   LineReader reader(in.get(), edges);

@@ -8,18 +8,12 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "testing/memory_file.h"
 
 namespace vork {
 namespace {
 
-/// An in-memory file holding `bytes`, positioned at its start.
-FileDescriptor memory_file(std::string_view bytes) {
-  FileDescriptor fd(memfd_create("line-reader-test", 0));
-  EXPECT_TRUE(fd.is_open());
-  EXPECT_EQ(write(fd.get(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  EXPECT_EQ(lseek(fd.get(), 0, SEEK_SET), 0);
-  return fd;
-}
+using test::memory_file;
 
 /// Every line `reader` hands out from here to the end, each marked "+"
 /// when it continues the piece before, then "|" and how the reading ended.
@@ -55,6 +49,7 @@ TEST(LineReader, RestartedReadsTheNextFileAsANewReaderWould) {
     const FileDescriptor first = memory_file(c.first);
     const FileDescriptor next = memory_file(c.next);
     const FileDescriptor next_again = memory_file(c.next);
+    ASSERT_TRUE(first.is_open() && next.is_open() && next_again.is_open());
     LineReader reader(first.get(), edges);
     for (int i = 0; i < c.lines_read; ++i) reader.read_line();
     reader.restart(next.get());
