@@ -38,7 +38,19 @@ std::string declared_version() {
 }
 
 TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
-  const std::string usage = vork({}).output;
+  // --help is the usage text of a short command line, then the options added since.
+  const std::string usage = vork({}).output +
+                            "\n"
+                            "Also:\n"
+                            "        -                       as dir: standard input; as out: standard output\n"
+                            "        --format=dir|jsonl|csv  write the cleaned listing (dir, the default),\n"
+                            "                                or its records as JSON Lines or CSV\n"
+                            "        --layout=auto|pcboard   learn the listing's columns (auto, the default),\n"
+                            "                                or take the PCBoard DIR columns as they are\n"
+                            "        --no-report             write no report, banner or percentage: only\n"
+                            "                                warnings and errors, on standard error\n"
+                            "        --help, -h              show this text\n"
+                            "        --version, -V           show the version and the licence\n";
   const std::string version = "vork " + declared_version() + "\n" +
                               "Copyright (c) 2026 The VORK developers. MIT License: free to use, change and share; "
                               "no warranty.\n";
@@ -70,7 +82,62 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
   // As the last of four or more arguments, -h is the list's file name.
   RunResult list = vork({"in.lst", "out.lst", "-5", "-h"});
   EXPECT_EQ(list.status, kExitDizOpen);
-  EXPECT_EQ(list.errors, "vork: cannot open '-h': No such file or directory\n");
+  EXPECT_EQ(list.errors,
+            "vork: cannot open '-h': No such file or directory\n"
+            "vork: with four or more arguments the last one names the STRIPDIZ list; '-h' is no file\n");
+}
+
+TEST_F(CliTest, UsualMistakesGetAHintAfterTheirMessage) {
+  constexpr const char* kOrder = "vork: the listing and the output file come first: vork IN OUT [switches] [list]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-p", "in.lst", "out.lst"}, kExitInputMeasure,
+       "vork: ignoring 'out.lst': a STRIPDIZ file is taken only as the last of four or more arguments\n"
+       "vork: cannot open '-p': No such file or directory\n" +
+           std::string(kOrder)},
+      {{"-p", "-c", "in.lst", "out.lst"}, kExitUsage,
+       "vork: the second argument must be the output file; write ./-c for a file named -c\n" + std::string(kOrder)},
+      {{"--format=csv", "in.lst"}, kExitInputMeasure, "vork: cannot open '--format=csv': No such file or directory\n" +
+                                                          std::string(kOrder)},
+      // Only the first letter counts, as ever; a switch written out is no mistake.
+      {{"in.lst", "out.lst", "-pa", "-q"}, kExitOk,
+       "vork: only -p of '-pa' is read: write each switch on its own, as -p -a\n"},
+      {{"in.lst", "out.lst", "-PCIAS", "-pcboard", "-quiet", "-w3"}, kExitOk,
+       "vork: only -p of '-PCIAS' is read: write each switch on its own, as -p -c -i -a -s\n"
+       "vork: only -w of '-w3' is read: write each switch on its own, as -w -3\n"},
+      // The last of four or more arguments is the list, whatever it looks like.
+      {{"in.lst", "out.lst", "-p", "-3"}, kExitDizOpen,
+       "vork: cannot open '-3': No such file or directory\n"
+       "vork: with four or more arguments the last one names the STRIPDIZ list; '-3' is no file\n"},
+      {{"in.lst", "out.lst", "-p", "-x"}, kExitDizOpen,
+       "vork: cannot open '-x': No such file or directory\n"
+       "vork: with four or more arguments the last one names the STRIPDIZ list; '-x' is no file\n"},
+      {{"in.lst", "out.lst", "-5", "nolist.txt"}, kExitDizOpen, "vork: cannot open 'nolist.txt': No such file or directory\n"},
+      {{"in.lst", "out.lst", "--format", "jsonl"}, kExitUsage,
+       "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"
+       "vork: write --format=jsonl\n"},
+      {{"in.lst", "out.lst", "-p", "--FORMAT=", "csv", "-q"}, kExitUsage,
+       "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"
+       "vork: write --format=csv\n"},
+      {{"in.lst", "out.lst", "--format", "-q"}, kExitUsage,
+       "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    ::unlink(dir.path("out.lst").c_str());
+    RunResult r = vork(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+  }
+  // --layout takes its value the same way.
+  RunResult layout = vork({"in.lst", "out.lst", "--layout", "pcboard", "-q"});
+  EXPECT_NE(layout.errors.find("vork: write --layout=pcboard\n"), std::string::npos) << layout.errors;
 }
 
 TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {
