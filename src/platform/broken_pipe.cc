@@ -1,7 +1,8 @@
 #include "platform/broken_pipe.h"
 
-#include <pthread.h>
 #include <signal.h>
+
+#include "platform/break_key.h"
 
 namespace vork {
 
@@ -22,13 +23,7 @@ void ignore_broken_pipe() {
 }
 
 void end_by_broken_pipe() {
-  if (!g_pipe_ends_process) return;
-  ::signal(SIGPIPE, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGPIPE);
-  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-  ::raise(SIGPIPE);
+  if (g_pipe_ends_process) end_by_signal(SIGPIPE);
 }
 
 }  // namespace vork
