@@ -181,12 +181,21 @@ TEST_F(StandardStreams, AReaderThatGoesAwayEndsTheRunQuietlyBySigpipe) {
       EXPECT_EQ(r.signal, SIGPIPE) << r.errors;
       EXPECT_EQ(r.status, -1);
       // The report so far, on standard error for "-", and no word of the end.
+      if (std::string(c.output) == "-") {
+        EXPECT_TRUE(r.errors.ends_with("\n                              Status: \n")) << r.errors;
+      }
       EXPECT_EQ(r.errors.find("Unable to write"), std::string::npos) << r.errors;
       EXPECT_EQ(r.errors.find("vork:"), std::string::npos) << r.errors;
       EXPECT_EQ(r.errors.find("Total # of Files"), std::string::npos) << r.errors;
     }
     EXPECT_TRUE(file_exists(dir.path("fifo")));
   }
+  // On a terminal the cursor is shown again before the end.
+  Process piped("/bin/sh", {"-c", "cd '" + dir.dir() + "' && " + kVork + " big.lst - -p | head -c 100 > /dev/null"},
+                /*pty=*/true);
+  RunResult shown = piped.finish();
+  EXPECT_EQ(shown.output.rfind(kCursorHide, 0), 0u) << shown.output.substr(0, 200);
+  EXPECT_TRUE(shown.output.ends_with("%\r\n" + std::string(kCursorShow))) << shown.output;
   // A report on a pipe whose reader went away changes nothing: the run goes on.
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);

@@ -167,8 +167,8 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
                      int read_error, Edges& edges) {
   if (reader_went_away(result, saved)) {
     Console& console = consoles.report;
-    // The status line on a terminal is closed, so that the prompt comes on a line of its own.
-    if (console.is_terminal()) console.write("\n");
+    // The report ends with its open status line closed, and no word more.
+    console.write("\n");
     console.cursor_show();
     end_by_broken_pipe();
   }
