@@ -56,7 +56,7 @@ echo "-- unpacking into a scratch root and running the unpacked binary"
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
 set +e
-"$root/usr/bin/vork" examples/sample.lst "$scratch/sample.out" -p -c -i -a -s -g -n -z -3 examples/stripdiz.txt \
+"$root/usr/bin/vork" examples/sample.lst "$scratch/sample.out" -p -c -i -a -s -n -z -3 examples/stripdiz.txt \
   > "$scratch/console"
 status=$?
 set -e

@@ -204,6 +204,46 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+RunResult run_vork_until_the_reader_leaves(const std::vector<std::string>& args, const std::string& cwd, int out,
+                                           int reader, std::size_t keep, bool ignore_sigpipe) {
+  int err[2];
+  if (::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(err[1], STDERR_FILENO);
+    for (int fd : {out, reader, err[0], err[1]}) ::close(fd);
+    ::signal(SIGPIPE, ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    exec_child(VORK_BINARY, args, cwd);
+  }
+  ::close(out);
+  ::close(err[1]);
+  char buf[65536];
+  for (std::size_t got = 0; got < keep;) {
+    const ssize_t n = ::read(reader, buf, std::min(sizeof buf, keep - got));
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(reader);
+  RunResult result;
+  for (;;) {
+    const ssize_t n = ::read(err[0], buf, sizeof buf);
+    if (n > 0) {
+      result.errors.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(err[0]);
+  int wstatus = 0;
+  ::waitpid(pid, &wstatus, 0);
+  record_status(wstatus, result);
+  return result;
+}
+
 bool parallel_pass_forced() {
   const char* value = std::getenv("VORK_THREADS");
   return value != nullptr && std::atoi(value) > 1;

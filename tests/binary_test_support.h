@@ -123,6 +123,15 @@ struct RunResult {
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const std::string& cwd = "");
 
+/// Runs the vork binary with `args` in `cwd`, its standard output on `out`
+/// and standard error into a pipe, and reads `keep` bytes from `reader`, the
+/// reading end of the pipe or FIFO that vork writes its listing to, before
+/// closing it, as `head -c` does: the reader goes away while vork still
+/// writes. SIGPIPE is ignored from vork's start when `ignore_sigpipe`. Takes
+/// `out` and `reader` and closes them.
+RunResult run_vork_until_the_reader_leaves(const std::vector<std::string>& args, const std::string& cwd, int out,
+                                           int reader, std::size_t keep, bool ignore_sigpipe);
+
 /// Runs the vork binary under test with `args`.
 RunResult run_vork(const std::vector<std::string>& args, const std::string& cwd = "");
 

@@ -47,13 +47,21 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
     std::vector<std::string> args;
     const std::string& expected;
   };
+  // --help is the usage text of a short command line, then a line for each
+  // option added since.
+  const std::string help = vork({"--help"}).output;
+  ASSERT_TRUE(help.starts_with(usage + "\nAlso:\n")) << help;
+  for (const char* option : {"-", "--format=dir|jsonl|csv", "--layout=auto|pcboard", "--no-report", "--help, -h",
+                             "--version, -V"}) {
+    EXPECT_NE(help.find("\n        " + std::string(option) + "  "), std::string::npos) << option;
+  }
   const Case cases[] = {
-      {{"--help"}, usage},
-      {{"-h"}, usage},
-      {{"in.lst", "--help"}, usage},
-      {{"in.lst", "out.lst", "-h"}, usage},
-      {{"in.lst", "out.lst", "-h", "-p"}, usage},  // not last: no list name
-      {{"in.lst", "out.lst", "-5", "--help"}, usage},
+      {{"--help"}, help},
+      {{"-h"}, help},
+      {{"in.lst", "--help"}, help},
+      {{"in.lst", "out.lst", "-h"}, help},
+      {{"in.lst", "out.lst", "-h", "-p"}, help},  // not last: no list name
+      {{"in.lst", "out.lst", "-5", "--help"}, help},
       {{"--version"}, version},
       {{"-V", "--help"}, version},  // the first one counts
       {{"in.lst", "-V"}, version},
@@ -70,7 +78,62 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
   // As the last of four or more arguments, -h is the list's file name.
   RunResult list = vork({"in.lst", "out.lst", "-5", "-h"});
   EXPECT_EQ(list.status, kExitDizOpen);
-  EXPECT_EQ(list.errors, "vork: cannot open '-h': No such file or directory\n");
+  EXPECT_EQ(list.errors,
+            "vork: cannot open '-h': No such file or directory\n"
+            "vork: with four or more arguments the last one names the STRIPDIZ list; '-h' is no file\n");
+}
+
+TEST_F(CliTest, UsualMistakesGetAHintAfterTheirMessage) {
+  constexpr const char* kOrder = "vork: the listing and the output file come first: vork IN OUT [switches] [list]\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-p", "in.lst", "out.lst"}, kExitInputMeasure,
+       "vork: ignoring 'out.lst': a STRIPDIZ file is taken only as the last of four or more arguments\n"
+       "vork: cannot open '-p': No such file or directory\n" +
+           std::string(kOrder)},
+      {{"-p", "-c", "in.lst", "out.lst"}, kExitUsage,
+       "vork: the second argument must be the output file; write ./-c for a file named -c\n" + std::string(kOrder)},
+      {{"--format=csv", "in.lst"}, kExitInputMeasure, "vork: cannot open '--format=csv': No such file or directory\n" +
+                                                          std::string(kOrder)},
+      // Only the first letter counts, as ever; a switch written out is no mistake.
+      {{"in.lst", "out.lst", "-pa", "-q"}, kExitOk,
+       "vork: only -p of '-pa' is read: write each switch on its own, as -p -a\n"},
+      {{"in.lst", "out.lst", "-PCIAS", "-pcboard", "-quiet", "-w3"}, kExitOk,
+       "vork: only -p of '-PCIAS' is read: write each switch on its own, as -p -c -i -a -s\n"
+       "vork: only -w of '-w3' is read: write each switch on its own, as -w -3\n"},
+      // The last of four or more arguments is the list, whatever it looks like.
+      {{"in.lst", "out.lst", "-p", "-3"}, kExitDizOpen,
+       "vork: cannot open '-3': No such file or directory\n"
+       "vork: with four or more arguments the last one names the STRIPDIZ list; '-3' is no file\n"},
+      {{"in.lst", "out.lst", "-p", "-x"}, kExitDizOpen,
+       "vork: cannot open '-x': No such file or directory\n"
+       "vork: with four or more arguments the last one names the STRIPDIZ list; '-x' is no file\n"},
+      {{"in.lst", "out.lst", "-5", "nolist.txt"}, kExitDizOpen, "vork: cannot open 'nolist.txt': No such file or directory\n"},
+      {{"in.lst", "out.lst", "--format", "jsonl"}, kExitUsage,
+       "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"
+       "vork: write --format=jsonl\n"},
+      {{"in.lst", "out.lst", "-p", "--FORMAT=", "csv", "-q"}, kExitUsage,
+       "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"
+       "vork: write --format=csv\n"},
+      {{"in.lst", "out.lst", "--format", "-q"}, kExitUsage,
+       "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const std::string& a : c.args) line += a + " ";
+    SCOPED_TRACE(line);
+    ::unlink(dir.path("out.lst").c_str());
+    RunResult r = vork(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+  }
+  // --layout takes its value the same way.
+  RunResult layout = vork({"in.lst", "out.lst", "--layout", "pcboard", "-q"});
+  EXPECT_NE(layout.errors.find("vork: write --layout=pcboard\n"), std::string::npos) << layout.errors;
 }
 
 TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {

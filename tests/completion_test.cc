@@ -42,7 +42,8 @@ std::set<std::string> offered(const std::vector<std::string>& words) {
 
 /// Everything offered after the two names when nothing is given yet.
 std::set<std::string> everything() {
-  std::set<std::string> all = {"--format=dir", "--format=jsonl", "--format=csv"};
+  std::set<std::string> all = {"--format=dir",  "--format=jsonl",   "--format=csv",
+                               "--layout=auto", "--layout=pcboard", "--no-report"};
   for (const Switch& s : kSwitches) all.insert(std::string("-") + s.letter);
   for (char digit = '0'; digit <= '9'; ++digit) all.insert(std::string("-") + digit);
   return all;
@@ -60,6 +61,16 @@ TEST(BashCompletion, OffersTheSwitchesOfTheTable) {
     EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "-" + upper, "-"}), rest);
     EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "-" + upper + "long", "-"}), rest);
   }
+}
+
+TEST(BashCompletion, OffersEachLongOptionOnceAndTheirValues) {
+  if (::access("/bin/bash", X_OK) != 0) GTEST_SKIP() << "bash is not installed";
+  EXPECT_EQ(offered({"vork", "--"}), (std::set<std::string>{"--help", "--version"}));
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--format=csv", "--no-report", "--"}),
+            (std::set<std::string>{"--help", "--version", "--layout=auto", "--layout=pcboard"}));
+  // bash splits "--layout=" at the "=".
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--layout", "="}), (std::set<std::string>{"auto", "pcboard"}));
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--format", "=", "j"}), (std::set<std::string>{"jsonl"}));
 }
 
 }  // namespace

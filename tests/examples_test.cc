@@ -62,22 +62,22 @@ struct CommittedExample {
 
 TEST(ReadmeExamples, EachCommandGivesTheCommittedOutput) {
   const std::vector<CommittedExample> examples = {
-      {{"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-3",
+      {{"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3",
         "examples/stripdiz.txt"},
        "sample.out",
        "examples/sample.diz.lst"},
       {{"examples/sample.lst", "sample.clean.lst", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z"},
        "sample.clean.lst",
        "examples/sample.clean.lst"},
-      {{"examples/sample.lst", "sample.wrap.lst", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w",
+      {{"examples/sample.lst", "sample.wrap.lst", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-w",
         "-3", "examples/stripdiz.txt"},
        "sample.wrap.lst",
        "examples/sample.wrap.lst"},
-      {{"examples/sample.lst", "sample.jsonl", "--format=jsonl", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-3",
+      {{"examples/sample.lst", "sample.jsonl", "--format=jsonl", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3",
         "examples/stripdiz.txt"},
        "sample.jsonl",
        "examples/sample.jsonl"},
-      {{"examples/sample.lst", "sample.csv", "--format=csv", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-3",
+      {{"examples/sample.lst", "sample.csv", "--format=csv", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3",
         "examples/stripdiz.txt"},
        "sample.csv",
        "examples/sample.csv"},
@@ -116,7 +116,7 @@ TEST(ReadmeExamples, MainJobConsoleIsTheCommittedOne) {
   // STRIPDIZ display's code page 437 glyphs come out as UTF-8.
   ::setenv("LC_ALL", "C.UTF-8", 1);
   ExampleTree tree;
-  RunResult run = run_vork({"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z",
+  RunResult run = run_vork({"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-n", "-z",
                             "-3", "examples/stripdiz.txt"},
                            tree.dir());
   ::unsetenv("LC_ALL");
@@ -200,6 +200,9 @@ TEST(ReadmeExamples, EachSwitchDoesWhatItsExampleShows) {
        "If you are an ICE user, you will love this"},
       {{"-g"}, "", "-=*=- GALAXIAN -=*=-   Arcade classic!!!!!", "GALAXIAN   Arcade classic!"},
       {{"-g"}, "", "***NEW*** Sound Blaster!!", "*NEW*  Sound Blaster!"},
+      // A single mark between blanks is graphics too.
+      {{"-g"}, "", "PKZIP v2.04g - the standard archiver", "PKZIP v2.04g  the standard archiver"},
+      {{"-g"}, "", "Back & forth, 2 players", "Back  forth, 2 players"},
       {{"-z"}, "", "Uploaded by: Dave Hacker", ""},
       {{"-z"}, "", "Compression Ratio: 61%", ""},
       {{}, "", "~~~~~~~~~~~~~~~~~~~~", "~~~~~~~~~~~~~~~~~~~~"},

@@ -4,7 +4,6 @@
 // n-th of them); the arguments after "--" are vork's own command line.
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +12,7 @@
 #include "driver/memory_end.h"
 #include "driver/run.h"
 #include "testing/failing_allocation.h"
+#include "platform/broken_pipe.h"
 #include "platform/console.h"
 #include "platform/standard_streams.h"
 #include "testing/fault_edges.h"
@@ -48,7 +48,7 @@ void fail_reads(const std::string& rule, vork::FaultEdges& edges) {
 /// Parses the faults, then runs vork exactly as main does.
 int main(int argc, char** argv) {
   vork::open_closed_standard_streams();
-  std::signal(SIGPIPE, SIG_IGN);
+  vork::ignore_broken_pipe();
   vork::end_runs_out_of_memory_cleanly();
   vork::FaultEdges edges;
   FailingAllocation allocation;

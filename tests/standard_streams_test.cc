@@ -1,6 +1,11 @@
 // "-" as the input and the output, on the real binary in real shell
 // pipelines: the listing comes out byte for byte as from files, the report
 // moves to standard error, and standard output is never deleted.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -25,6 +30,16 @@ std::string left8(std::size_t n) {
   std::string text = std::to_string(n);
   if (text.size() < 8) text.resize(8, ' ');
   return text;
+}
+
+/// A listing far larger than a pipe holds: its output cannot all be written
+/// before the reader goes away.
+std::string listing_larger_than_a_pipe() {
+  std::string input = "Files of the week\r\n";
+  for (int i = 0; i < 30000; ++i) {
+    input += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file") + "\r\n";
+  }
+  return input;
 }
 
 class StandardStreams : public ::testing::Test {
@@ -121,11 +136,7 @@ TEST_F(StandardStreams, OneFileBehindAStreamAndANameIsRefused) {
 }
 
 TEST_F(StandardStreams, ThePercentageIsDrawnWhenStandardErrorIsATerminal) {
-  std::string input = "Files of the week\r\n";
-  for (int i = 0; i < 30000; ++i) {
-    input += entry("FILE" + std::to_string(i) + ".ZIP", std::to_string(1000 + i), "A good file") + "\r\n";
-  }
-  write_file(dir.path("big.lst"), input);
+  write_file(dir.path("big.lst"), listing_larger_than_a_pipe());
   ASSERT_EQ(run_vork({"big.lst", "big.file.lst"}, dir.dir()).status, kExitOk);
   Process vork("/bin/sh", {"-c", "cd '" + dir.dir() + "' && exec " + kVork + " big.lst - > big.out.lst"},
                /*pty=*/true);
@@ -135,6 +146,105 @@ TEST_F(StandardStreams, ThePercentageIsDrawnWhenStandardErrorIsATerminal) {
   EXPECT_EQ(r.output.rfind(kCursorHide, 0), 0u) << r.output.substr(0, 200);
   EXPECT_NE(r.output.find("Status: 00.00%\b\b\b\b\b\b"), std::string::npos);
   EXPECT_TRUE(r.output.ends_with(kCursorShow));
+}
+
+TEST_F(StandardStreams, AReaderThatGoesAwayEndsTheRunQuietlyBySigpipe) {
+  write_file(dir.path("big.lst"), listing_larger_than_a_pipe());
+  ASSERT_EQ(::mkfifo(dir.path("fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* output;  // "-": a pipe on standard output; else the FIFO by its name
+    bool ignore_sigpipe;
+  };
+  for (const Case c : {Case{"-", false}, Case{"fifo", false}, Case{"-", true}, Case{"fifo", true}}) {
+    SCOPED_TRACE(std::string(c.output) + (c.ignore_sigpipe ? ", SIGPIPE ignored" : ""));
+    int out = -1;
+    int reader = -1;
+    if (std::string(c.output) == "-") {
+      int ends[2];
+      ASSERT_EQ(::pipe(ends), 0);
+      reader = ends[0];
+      out = ends[1];
+    } else {
+      // Read and write, so that opening it does not wait for vork.
+      reader = ::open(dir.path("fifo").c_str(), O_RDWR);
+      out = ::open("/dev/null", O_WRONLY);
+    }
+    ASSERT_GE(reader, 0);
+    RunResult r = run_vork_until_the_reader_leaves({"big.lst", c.output, "-p"}, dir.dir(), out, reader, 100,
+                                                   c.ignore_sigpipe);
+    const std::string name = std::string(c.output) == "-" ? "standard output" : "'fifo'";
+    if (c.ignore_sigpipe) {
+      // With SIGPIPE ignored from the start, a write error as ever.
+      EXPECT_EQ(r.status, kExitWriteError);
+      EXPECT_TRUE(r.errors.ends_with("vork: cannot write " + name + ": Broken pipe\n")) << r.errors;
+    } else {
+      EXPECT_EQ(r.signal, SIGPIPE) << r.errors;
+      EXPECT_EQ(r.status, -1);
+      // The report so far, on standard error for "-", and no word of the end.
+      if (std::string(c.output) == "-") {
+        EXPECT_TRUE(r.errors.ends_with("\n                              Status: \n")) << r.errors;
+      }
+      EXPECT_EQ(r.errors.find("Unable to write"), std::string::npos) << r.errors;
+      EXPECT_EQ(r.errors.find("vork:"), std::string::npos) << r.errors;
+      EXPECT_EQ(r.errors.find("Total # of Files"), std::string::npos) << r.errors;
+    }
+    EXPECT_TRUE(file_exists(dir.path("fifo")));
+  }
+  // On a terminal the cursor is shown again before the end.
+  Process piped("/bin/sh", {"-c", "cd '" + dir.dir() + "' && " + kVork + " big.lst - -p | head -c 100 > /dev/null"},
+                /*pty=*/true);
+  RunResult shown = piped.finish();
+  EXPECT_EQ(shown.output.rfind(kCursorHide, 0), 0u) << shown.output.substr(0, 200);
+  EXPECT_TRUE(shown.output.ends_with("%\r\n" + std::string(kCursorShow))) << shown.output;
+  // A report on a pipe whose reader went away changes nothing: the run goes on.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  RunResult r = run_vork_until_the_reader_leaves({"big.lst", "big.out.lst", "-p"}, dir.dir(), ends[1], ends[0], 10,
+                                                 false);
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.errors, "");
+  ASSERT_EQ(run_vork({"big.lst", "big.file.lst", "-p"}, dir.dir()).status, kExitOk);
+  EXPECT_EQ(read_file(dir.path("big.out.lst")), read_file(dir.path("big.file.lst")));
+}
+
+TEST_F(StandardStreams, NoReportLeavesOnlyTheDiagnostics) {
+  struct Case {
+    std::string command;
+    int status;
+    std::string output;  // standard output; "=": the listing of the file form
+    std::string errors;
+  };
+  const Case cases[] = {
+      {" in.lst out.lst -p -a --no-report", kExitOk, "", ""},
+      {" in.lst - -p --no-report -a", kExitOk, "=", ""},
+      {" - - --no-report -p -a < in.lst", kExitOk, "=", ""},
+      {" in.lst /dev/stdout -p -a --no-report", kExitOk, "=", ""},
+      {" in.lst out.lst -pa -a --no-report", kExitOk, "",
+       "vork: only -p of '-pa' is read: write each switch on its own, as -p -a\n"},
+      {" nodir/in.lst out.lst --no-report", kExitInputMeasure, "",
+       "vork: cannot open 'nodir/in.lst': No such file or directory\n"},
+      {" in.lst out.lst -p --no-report nolist.txt", kExitDizOpen, "",
+       "vork: cannot open 'nolist.txt': No such file or directory\n"},
+      {" in.lst in.lst --no-report", kExitIdenticalNames, "", "vork: 'in.lst' and 'in.lst' are the same file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    ::unlink(dir.path("out.lst").c_str());
+    RunResult r = shell(kVork + c.command, dir.dir());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.output, c.output == "=" ? expected : c.output);
+    EXPECT_EQ(r.errors, c.errors);
+    if (c.status == kExitOk && c.output.empty()) {
+      EXPECT_EQ(read_file(dir.path("out.lst")), expected);
+    }
+  }
+  // On a terminal: no banner, no percentage, and the cursor never hidden.
+  Process vork("/bin/sh", {"-c", "cd '" + dir.dir() + "' && exec " + kVork + " in.lst pty.lst -p -a --no-report"},
+               /*pty=*/true);
+  RunResult r = vork.finish();
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.output, "");
+  EXPECT_EQ(read_file(dir.path("pty.lst")), expected);
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ void print_diagnostic(Consoles& consoles, std::string_view text) {
   consoles.errors.flush();
 }
 
+void print_hints(Consoles& consoles, const std::vector<std::string>& texts) {
+  for (const std::string& text : texts) print_diagnostic(consoles, text);
+}
+
 std::string list_cut_warning(std::size_t kept, std::size_t entries) {
   return "low on memory: the STRIPDIZ list was cut to " + std::to_string(kept) + " of " + std::to_string(entries) +
          " entries";
@@ -56,8 +60,21 @@ std::string stray_warning(const StrayArgument& stray, const std::vector<std::str
       return "ignoring " + quoted + ": a STRIPDIZ file is taken only as the last of four or more arguments";
     case Stray::kNameSetsRatio:
       return quoted + " is read as the ratio " + std::string(1, argument[1]) + ", not as a STRIPDIZ file";
+    case Stray::kJoinedSwitches:
+      return "only " + lower_case_copy(argument.substr(0, 2)) + " of " + quoted +
+             " is read: write each switch on its own, as " + separate_switches(argument);
   }
   return {};
+}
+
+std::string separate_switches(std::string_view joined) {
+  std::string separate;
+  for (std::size_t i = 1; i < joined.size(); ++i) {
+    if (!separate.empty()) separate.push_back(' ');
+    separate.push_back('-');
+    separate.append(lower_case_copy(joined.substr(i, 1)));
+  }
+  return separate;
 }
 
 }  // namespace vork

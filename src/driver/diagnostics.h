@@ -24,6 +24,9 @@ struct Consoles {
 /// message it explains.
 void print_diagnostic(Consoles& consoles, std::string_view text);
 
+/// print_diagnostic() for each of `texts`, in order.
+void print_hints(Consoles& consoles, const std::vector<std::string>& texts);
+
 /// The three files of a run, which diagnostics name differently.
 enum class FileRole { kInput, kOutput, kList };
 
@@ -45,6 +48,9 @@ std::string list_cut_warning(std::size_t kept, std::size_t entries);
 /// The warning for an argument from the third on that does not do what it
 /// looks like.
 std::string stray_warning(const StrayArgument& stray, const std::vector<std::string>& args);
+
+/// "-pa" written as the switches it runs together: "-p -a".
+std::string separate_switches(std::string_view joined);
 
 }  // namespace vork
 

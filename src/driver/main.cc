@@ -1,11 +1,11 @@
 #include <unistd.h>
 
-#include <csignal>
 #include <string>
 #include <vector>
 
 #include "driver/memory_end.h"
 #include "driver/run.h"
+#include "platform/broken_pipe.h"
 #include "platform/console.h"
 #include "platform/edges.h"
 #include "platform/standard_streams.h"
@@ -15,8 +15,9 @@ int main(int argc, char** argv) {
   // Before anything is opened: a closed standard stream must not lend its
   // number to the listing or the output.
   vork::open_closed_standard_streams();
-  // A console that went away (a closed pipe) must not kill a run halfway.
-  std::signal(SIGPIPE, SIG_IGN);
+  // A console that went away (a closed pipe) must not kill a run halfway;
+  // an output that went away ends it by SIGPIPE once the run has seen it.
+  vork::ignore_broken_pipe();
   vork::end_runs_out_of_memory_cleanly();
   std::vector<std::string> args(argv, argv + argc);
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);

@@ -16,10 +16,13 @@ struct LongOption {
   Request request;  ///< kRun for an option of the run itself
 };
 
-constexpr std::array<LongOption, 3> kLongOptions = {{
+constexpr std::string_view kNoReport = "--no-report";
+
+constexpr std::array<LongOption, 4> kLongOptions = {{
     {"--help", Request::kHelp},
     {"--version", Request::kVersion},
     {"--format=", Request::kRun},
+    {kNoReport, Request::kRun},
 }};
 
 /// The long option `argument` is, or null.
@@ -43,6 +46,19 @@ const Switch* find_switch(const std::string& lowered) {
     if (head[1] == s.letter) return &s;
   }
   return nullptr;
+}
+
+/// True when the lower-cased switch argument goes on past its letter with
+/// nothing but switch letters and digits ("-pa", "-pcias", "-p3"): switches
+/// run together, of which only the first counts. A longer word such as
+/// "-pcboard" or "-quick.lst" is one switch written out.
+bool joins_switches(const std::string& lowered) {
+  if (lowered.size() <= 2) return false;
+  for (std::size_t i = 2; i < lowered.size(); ++i) {
+    const auto c = static_cast<unsigned char>(lowered[i]);
+    if (!is_digit(c) && find_switch(std::string{'-', lowered[i]}) == nullptr) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -91,7 +107,11 @@ std::vector<StrayArgument> stray_arguments(const std::vector<std::string>& args)
   for (std::size_t i = 3; i < args.size(); ++i) {
     if (diz && i == *diz) continue;
     const std::string lowered = lower_case_copy(args[i]);
-    if (is_long_option(args[i]) || find_switch(lowered) != nullptr) continue;
+    if (is_long_option(args[i])) continue;
+    if (find_switch(lowered) != nullptr) {
+      if (joins_switches(lowered)) strays.push_back({i, Stray::kJoinedSwitches});
+      continue;
+    }
     if (lowered.starts_with("--")) {
       strays.push_back({i, Stray::kUnknownLongOption});
     } else if (lowered.starts_with('-')) {
@@ -103,6 +123,13 @@ std::vector<StrayArgument> stray_arguments(const std::vector<std::string>& args)
     }
   }
   return strays;
+}
+
+bool asks_no_report(const std::vector<std::string>& args) {
+  for (std::size_t i = 3; i < args.size(); ++i) {
+    if (args[i] == kNoReport) return true;
+  }
+  return false;
 }
 
 RunOptions parse_options(const std::vector<std::string>& args) {

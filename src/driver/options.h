@@ -51,6 +51,7 @@ enum class Stray {
   kListNotLast,        ///< a name before the last argument: no STRIPDIZ file
   kListOfThree,        ///< a name in third and last place: no STRIPDIZ file
   kNameSetsRatio,      ///< a name such as "a5.lst" that is no STRIPDIZ file but sets the ratio
+  kJoinedSwitches,     ///< "-pa": switch letters run together, of which only the first is read
 };
 
 /// One argument that a run ignores, or takes otherwise than it looks.
@@ -62,6 +63,10 @@ struct StrayArgument {
 /// The arguments from the third on that set nothing, or that set the ratio
 /// though they look like a file name, in order.
 std::vector<StrayArgument> stray_arguments(const std::vector<std::string>& args);
+
+/// True when an argument from the third on is "--no-report": the run writes
+/// no report, only its diagnostics.
+bool asks_no_report(const std::vector<std::string>& args);
 
 /// The switches and the ratio set by arguments 3 to the last. The STRIPDIZ
 /// file name is a name only: its characters set no ratio.

@@ -54,6 +54,22 @@ void print_usage(Console& console) {
       "Note: VORK will zap any line that does not have any alpha-numeric characters.\n");
 }
 
+void print_help(Console& console) {
+  print_usage(console);
+  console.write(
+      "\n"
+      "Also:\n"
+      "        -                       as dir: standard input; as out: standard output\n"
+      "        --format=dir|jsonl|csv  write the cleaned listing (dir, the default),\n"
+      "                                or its records as JSON Lines or CSV\n"
+      "        --layout=auto|pcboard   learn the listing's columns (auto, the default),\n"
+      "                                or take the PCBoard DIR columns as they are\n"
+      "        --no-report             write no report, banner or percentage: only\n"
+      "                                warnings and errors, on standard error\n"
+      "        --help, -h              show this text\n"
+      "        --version, -V           show the version and the licence\n");
+}
+
 void print_settings(Console& console, const RunOptions& options, std::string_view input, std::string_view output) {
   console.printf("       Input File              : %-40s\n", lower_case_copy(input).c_str());
   console.printf("       Output File             : %-40s\n", lower_case_copy(output).c_str());

@@ -16,6 +16,10 @@ void print_banner(Console& console);
 /// The banner and the command line's usage text.
 void print_usage(Console& console);
 
+/// What --help shows: the usage text, then the options added to the
+/// command line since.
+void print_help(Console& console);
+
 /// The settings echo, up to and including the "STRIPDIZ File" label.
 void print_settings(Console& console, const RunOptions& options, std::string_view input, std::string_view output);
 

@@ -11,6 +11,7 @@
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
 #include "driver/format_option.h"
+#include "driver/hints.h"
 #include "driver/memory_end.h"
 #include "driver/options.h"
 #include "driver/pass_spread.h"
@@ -20,6 +21,7 @@
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
+#include "platform/broken_pipe.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/job_control.h"
@@ -69,6 +71,7 @@ ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptio
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
     open_failure(consoles, name, FileRole::kList, "open", file.error(), kExitDizOpen);
+    if (const auto hint = list_hint(name, file.error())) print_diagnostic(consoles, *hint);
     return end_with_cursor(console, kExitDizOpen);
   }
   console.printf("%-40s\n", lower_case_copy(name).c_str());
@@ -148,10 +151,27 @@ ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutpu
   return kExitOk;
 }
 
+/// True when the write failed because the reader of a pipe (standard output,
+/// or a FIFO named as the output) went away: nothing is left to delete.
+bool reader_went_away(PassResult result, const SavedOutput& saved) {
+  const OutputTarget* target = saved.saved_output_target;
+  return result == PassResult::kWriteError && saved.saved_output_stream->error() == EPIPE && target != nullptr &&
+         target->partial_path().empty() && target->replace_error() == 0;
+}
+
 /// Aborts the run for `result`; a SIGTERM, SIGHUP or SIGQUIT that stopped it
-/// then ends the process by that signal.
+/// then ends the process by that signal. An output whose reader went away
+/// ends it quietly by SIGPIPE, as a filter ends, unless SIGPIPE was ignored
+/// at start.
 ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
                      int read_error, Edges& edges) {
+  if (reader_went_away(result, saved)) {
+    Console& console = consoles.report;
+    // The report ends with its open status line closed, and no word more.
+    console.write("\n");
+    console.cursor_show();
+    end_by_broken_pipe();
+  }
   const ExitStatus status = abort_run_for(result, consoles, saved, input, read_error, edges);
   end_by_caught_signal();
   return status;
@@ -181,7 +201,7 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 ExitStatus run(const std::vector<std::string>& command_line, Console& out, Console& err, Edges& edges) {
   switch (requested(command_line)) {
     case Request::kHelp:
-      print_usage(out);
+      print_help(out);
       out.flush();
       return kExitOk;
     case Request::kVersion:
@@ -201,6 +221,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   if (!format.known) {
     print_diagnostic(early, "unknown output format '" + format.unknown +
                                 "': use --format=dir, --format=jsonl or --format=csv");
+    print_hints(early, separate_value_hints(command_line));
     return kExitUsage;
   }
   // The format argument is read apart, so that it is never a switch, a ratio or the list.
@@ -211,15 +232,19 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   if (looks_like_option(output_name)) {
     print_diagnostic(early, "the second argument must be the output file; write ./" + output_name +
                                 " for a file named " + output_name);
+    if (const auto hint = order_hint(args)) print_diagnostic(early, *hint);
     return kExitUsage;
   }
 
-  // With the listing on standard output, the report goes to standard error.
+  // With the listing on standard output, the report goes to standard error;
+  // with --no-report, nowhere.
   const bool output_is_stdout = output_is_standard(output_name);
-  Consoles consoles{output_is_stdout ? err : out, err};
+  Console silent = Console::silent();
+  Consoles consoles{asks_no_report(args) ? silent : output_is_stdout ? err : out, err};
   Console& console = consoles.report;
   show_memory_end_on(console.fd());
   for (const StrayArgument& stray : stray_arguments(args)) print_diagnostic(consoles, stray_warning(stray, args));
+  print_hints(consoles, separate_value_hints(command_line));
   RunOptions options = parse_options(args);
   options.format = format.format;
 
@@ -239,7 +264,9 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   {
     FileDescriptor measure = input_is_stdin ? open_standard_input() : open_for_measuring(input_name);
     if (!measure.is_open()) {
-      return open_failure(consoles, input_name, FileRole::kInput, "open", measure.error(), kExitInputMeasure);
+      open_failure(consoles, input_name, FileRole::kInput, "open", measure.error(), kExitInputMeasure);
+      if (const auto hint = order_hint(args)) print_diagnostic(consoles, *hint);
+      return kExitInputMeasure;
     }
     // Standard input redirected from a file is read from where it stands.
     stats.old_size = input_is_stdin ? remaining_length(measure.get()) : file_length(measure.get());

@@ -103,6 +103,10 @@ int caught_signal() { return g_signal.load(std::memory_order_relaxed); }
 void end_by_caught_signal() {
   const int sig = caught_signal();
   if (sig == 0 || sig == SIGINT) return;
+  end_by_signal(sig);
+}
+
+void end_by_signal(int sig) {
   ::signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

@@ -40,6 +40,10 @@ int caught_signal();
 /// that such a signal stopped, once its output is dealt with.
 void end_by_caught_signal();
 
+/// Ends the process by `sig` with its default action, unblocked in the
+/// calling thread; returns only when that action does not end a process.
+void end_by_signal(int sig);
+
 /// Names the file the run created and has not put in place yet (`path`
 /// must stay valid while named; nullptr: none). A signal in kRestoreAndDie
 /// removes it, and so does remove_unfinished_output().

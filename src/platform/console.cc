@@ -70,7 +70,7 @@ void Console::write_cp437(std::string_view text) {
 
 void Console::flush() {
   // A console that fails is given up, never retried.
-  write_all(fd_, pending_.data(), pending_.size());
+  if (fd_ >= 0) write_all(fd_, pending_.data(), pending_.size());
   pending_.clear();
 }
 

@@ -20,6 +20,10 @@ class Console {
   /// "dumb"; UTF-8 when the locale's codeset is.
   static Console for_fd(int fd);
 
+  /// A console that writes nothing, for a run that keeps its report to
+  /// itself.
+  static Console silent() { return Console(-1, false, false); }
+
   /// Appends text to the console buffer.
   void write(std::string_view text) { pending_.append(text); }
 
@@ -36,7 +40,7 @@ class Console {
   /// True when the console is a terminal that takes control sequences.
   bool is_terminal() const { return terminal_; }
 
-  /// The descriptor the console writes to.
+  /// The descriptor the console writes to; -1 for a silent one.
   int fd() const { return fd_; }
 
   /// Hides the text cursor (terminal only).
