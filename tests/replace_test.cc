@@ -360,5 +360,25 @@ TEST(Replace, OutputThatCannotBeReplacedWholeIsRefusedUntouched) {
   if (skipped) GTEST_SKIP() << "the cases with files of other users need root";
 }
 
+TEST(Replace, GroupThatCannotBeKeptHandsOnNoneOfItsRights) {
+  // A previous output in root's group, which the user is not in: the new
+  // file is in the user's group, and that group gets none of the rights the
+  // previous group had.
+  if (::geteuid() != 0) GTEST_SKIP() << "a previous output in a group the user is not in needs root";
+  if (!file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
+  SharedHost host(listing(20));
+  write_file(host.dir.path("mine/grouped.lst"), kPrevious);
+  ASSERT_EQ(::chown(host.dir.path("mine/grouped.lst").c_str(), runner(), 0), 0);
+  ASSERT_EQ(::chmod(host.dir.path("mine/grouped.lst").c_str(), 0666), 0);
+  const RunResult r = host.run("mine/grouped.lst", false);
+  EXPECT_EQ(r.status, kExitOk) << r.output;
+  struct stat st;
+  ASSERT_EQ(::stat(host.dir.path("mine/grouped.lst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner());
+  EXPECT_EQ(st.st_gid, runner());
+  EXPECT_EQ(st.st_mode & 07777, 0606u);
+  EXPECT_EQ(read_file(host.dir.path("mine/grouped.lst")), reference_output(listing(20), {"-p"}));
+}
+
 }  // namespace
 }  // namespace vork::test
