@@ -281,55 +281,25 @@ class SharedHost {
   const bool shared;  ///< the files of other users were made
 };
 
-TEST(Replace, OutputThatCannotBeReplacedWholeIsRefusedUntouched) {
-  // Each output that a rename cannot replace, run as an ordinary user under
-  // a file-size limit that fails any run that writes: refused before
-  // anything is written, with the reason, the file as it was and no
-  // temporary file anywhere. The links and this user's own files in a
-  // sticky folder are replaced as any other.
-  if (::geteuid() == 0 && !file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
-  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
-  struct Case {
-    const char* output;
-    bool of_other_users;  ///< needs files of other users: made only as root
-    int status;
-    std::string errors;    ///< standard error, whole
-    const char* kept;      ///< a file left as it was, or nullptr
-    const char* replaced;  ///< a file that now holds the new listing, or nullptr
-  };
-  const std::string left = "; it is left as it was\n";
-  const std::string shared_link =
-      "a symbolic link that another user owns in the sticky folder 'sticky', which anyone may write to" + left;
-  const Case cases[] = {
-      {"ro/out.lst", false, kExitOutputCreate,
-       "vork: cannot replace 'ro/out.lst' safely: no temporary file can be made in 'ro' (Permission denied)" + left,
-       "ro/out.lst", nullptr},
-      {"ro/new.lst", false, kExitOutputCreate, "vork: cannot create 'ro/new.lst': Permission denied\n", nullptr,
-       nullptr},
-      {"locked.lst", false, kExitOutputCreate, "vork: cannot write 'locked.lst': Permission denied\n", "locked.lst",
-       nullptr},
-      {"sticky/theirs.lst", true, kExitOutputCreate,
-       "vork: cannot replace 'sticky/theirs.lst' safely: it is another user's file, and the sticky folder 'sticky' "
-       "refuses a rename over it" + left,
-       "sticky/theirs.lst", nullptr},
-      {"sticky/planted.lst", true, kExitOutputCreate,
-       "vork: cannot write 'sticky/planted.lst' safely: it is " + shared_link, "mine/precious.lst", nullptr},
-      {"hop.lst", true, kExitOutputCreate,
-       "vork: cannot write 'hop.lst' safely: it leads through 'sticky/planted.lst', " + shared_link,
-       "mine/precious.lst", nullptr},
-      {"sticky/mine.lst", true, kExitOk, "", nullptr, "sticky/mine.lst"},
-      {"sticky/own.lst", true, kExitOk, "", nullptr, "mine/linked.lst"},
-  };
+/// One output of a SharedHost and what a run into it must leave.
+struct HostCase {
+  const char* output;
+  int status;
+  std::string errors;    ///< standard error, whole
+  const char* kept;      ///< a file left as it was, or nullptr
+  const char* replaced;  ///< a file that now holds the new listing, or nullptr
+};
+
+/// Runs vork into each output of `cases` on a fresh SharedHost, as an
+/// ordinary user, under a file-size limit that fails any run that writes
+/// when a refusal is expected: a refusal comes before anything is written,
+/// with its reason, the file as it was and no temporary file anywhere.
+void expect_host_runs(const std::vector<HostCase>& cases) {
   const std::string input = listing(20);
   const std::string reference = reference_output(input, {"-p"});
-  bool skipped = false;
-  for (const Case& c : cases) {
+  for (const HostCase& c : cases) {
     SCOPED_TRACE(c.output);
     SharedHost host(input);
-    if (c.of_other_users && !host.shared) {
-      skipped = true;
-      continue;
-    }
     const RunResult r = host.run(c.output, c.status != kExitOk);
 
     EXPECT_EQ(r.status, c.status) << r.output;
@@ -357,7 +327,46 @@ TEST(Replace, OutputThatCannotBeReplacedWholeIsRefusedUntouched) {
       }
     }
   }
-  if (skipped) GTEST_SKIP() << "the cases with files of other users need root";
+}
+
+/// The end of every refusal's line.
+constexpr const char* kLeft = "; it is left as it was\n";
+
+TEST(Replace, OutputInAFolderThatTakesNoNewFileIsRefusedUntouched) {
+  if (::geteuid() == 0 && !file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
+  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
+  expect_host_runs({
+      {"ro/out.lst", kExitOutputCreate,
+       std::string("vork: cannot replace 'ro/out.lst' safely: no temporary file can be made in 'ro' "
+                   "(Permission denied)") + kLeft,
+       "ro/out.lst", nullptr},
+      {"ro/new.lst", kExitOutputCreate, "vork: cannot create 'ro/new.lst': Permission denied\n", nullptr, nullptr},
+      {"locked.lst", kExitOutputCreate, "vork: cannot write 'locked.lst': Permission denied\n", "locked.lst", nullptr},
+  });
+}
+
+TEST(Replace, OtherUsersFilesAndLinksInAStickyFolderAreRefusedUntouched) {
+  // Another user's file that a sticky folder lets this user write but not
+  // rename over, and another user's link there, followed or not: refused.
+  // This user's own file and link there are replaced as anywhere else.
+  if (::geteuid() != 0) GTEST_SKIP() << "files and links of other users need root";
+  if (!file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
+  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
+  const std::string link = "a symbolic link that another user owns in the sticky folder 'sticky', which anyone may "
+                           "write to" + std::string(kLeft);
+  expect_host_runs({
+      {"sticky/theirs.lst", kExitOutputCreate,
+       "vork: cannot replace 'sticky/theirs.lst' safely: it is another user's file, and the sticky folder 'sticky' "
+       "refuses a rename over it" + std::string(kLeft),
+       "sticky/theirs.lst", nullptr},
+      {"sticky/planted.lst", kExitOutputCreate, "vork: cannot write 'sticky/planted.lst' safely: it is " + link,
+       "mine/precious.lst", nullptr},
+      {"hop.lst", kExitOutputCreate,
+       "vork: cannot write 'hop.lst' safely: it leads through 'sticky/planted.lst', " + link, "mine/precious.lst",
+       nullptr},
+      {"sticky/mine.lst", kExitOk, "", nullptr, "sticky/mine.lst"},
+      {"sticky/own.lst", kExitOk, "", nullptr, "mine/linked.lst"},
+  });
 }
 
 TEST(Replace, GroupThatCannotBeKeptHandsOnNoneOfItsRights) {
