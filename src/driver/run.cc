@@ -154,7 +154,7 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
 /// signal interrupts. The ending signals wait meanwhile, so that one caught
 /// before aborts the run and keeps the previous output (kBreak), and one
 /// that comes later changes nothing. kWriteError when the rename failed.
-PassResult put_in_place(OutputTarget& target, Edges& edges) {
+PassResult put_output_in_place(OutputTarget& target, Edges& edges) {
   BreakKeyBlocked held;
   if (break_requested()) return PassResult::kBreak;
   if (!target.put_in_place(edges)) return PassResult::kWriteError;
@@ -307,7 +307,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   const bool closed = output.close();
   if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error, edges);
   if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
-  if (const PassResult placed = put_in_place(target, edges); placed != PassResult::kEnd) {
+  if (const PassResult placed = put_output_in_place(target, edges); placed != PassResult::kEnd) {
     return abort_for(placed, consoles, saved, input_name, read_error, edges);
   }
 
