@@ -1,6 +1,7 @@
 // The output replaced whole: written beside its name and renamed over it once
 // complete, so that a run that fails leaves a previous output as it was and
-// nothing else behind; and the outputs that are written directly, as ever.
+// nothing else behind; the outputs that a rename cannot replace, refused
+// untouched; and the outputs that are written directly, as ever.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
