@@ -1,5 +1,6 @@
 #include "testing/fault_edges.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,5 +31,17 @@ long FaultEdges::read(int fd, char* data, std::size_t size) {
 }
 
 bool FaultEdges::delete_file(const std::string& name) { return !fail_delete && SystemEdges::delete_file(name); }
+
+bool FaultEdges::rename_file(const std::string& from, const std::string& to) {
+  if (!hold_renames_on.empty()) {
+    // Interrupted or not, the wait lasts until the test lets the rename go.
+    const int fd = ::open(hold_renames_on.c_str(), O_RDONLY | O_CLOEXEC);
+    char byte;
+    while (fd >= 0 && ::read(fd, &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  return SystemEdges::rename_file(from, to);
+}
 
 }  // namespace vork

@@ -9,8 +9,8 @@
 namespace vork {
 
 /// The system with the faults a test asks for: failing reads, a deletion
-/// that does not happen. Everything not asked for is the
-/// real system.
+/// that does not happen, a rename held back. Everything not asked for is
+/// the real system.
 class FaultEdges : public SystemEdges {
  public:
   /// Reads of the file of this name fail: the last part of the path the
@@ -20,9 +20,13 @@ class FaultEdges : public SystemEdges {
   std::int64_t fail_reads_after = -1;
   /// Deleting a file fails and leaves it.
   bool fail_delete = false;
+  /// A FIFO: a rename waits until a byte can be read from it, so that a test
+  /// can send a signal while the rename is held back; empty: no wait.
+  std::string hold_renames_on;
 
   long read(int fd, char* data, std::size_t size) override;
   bool delete_file(const std::string& name) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
 
  private:
   /// True when the reads of `fd` are the ones asked to fail.

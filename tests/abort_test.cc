@@ -234,12 +234,12 @@ TEST(BreakKey, WhileTheListLoadsShowsTheCursorAndEndsBySignal) {
   }
 }
 
-TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
+TEST(BreakKey, AfterTheOutputIsInPlaceChangesNothing) {
   // vork reads its listing from a FIFO and writes its console into a pipe of
   // one page that the test fills up, so that the end-of-run report blocks in
   // its write: the signal then lands while the output is complete and in
-  // place. The report is finished either way; the break key then ends the
-  // run with status 0, SIGTERM ends the process by it.
+  // place. The report is finished and the run ends with status 0, after the
+  // break key and SIGTERM alike.
   ScratchDir dir;
   std::string listing = small_listing(30);
   write_file(dir.path("copy.lst"), listing);
@@ -307,13 +307,8 @@ TEST(BreakKey, AfterTheOutputIsCompleteIsHeldOff) {
     int wstatus = 0;
     ASSERT_EQ(::waitpid(pid, &wstatus, 0), pid);
 
-    if (sig == SIGINT) {
-      ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
-      EXPECT_EQ(WEXITSTATUS(wstatus), 0);
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(wstatus)) << "exit status " << WEXITSTATUS(wstatus);
-      EXPECT_EQ(WTERMSIG(wstatus), sig);
-    }
+    ASSERT_TRUE(WIFEXITED(wstatus)) << "ended by signal " << WTERMSIG(wstatus);
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
     EXPECT_EQ(read_file(out), reference);
     EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"copy.lst", "in.lst", "out.lst", "ref.lst"}));
     ASSERT_GE(seen.size(), filled);

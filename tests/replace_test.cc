@@ -1,6 +1,7 @@
 // The output replaced whole: written beside its name and renamed over it once
 // complete, so that a run that fails leaves a previous output as it was and
-// nothing else behind; and the outputs that are written directly, as ever.
+// nothing else behind; the outputs that a rename cannot replace, refused
+// untouched; and the outputs that are written directly, as ever.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,44 +187,6 @@ TEST(Replace, SymbolicLinkOutputStaysALinkToTheNewListing) {
   }
 }
 
-TEST(Replace, LinkPlantedByAnotherUserInASharedFolderIsNotFollowedByHand) {
-  // In a folder such as /tmp, anyone may plant a link named as the output
-  // that points at a file of the user's. VORK must not follow it itself,
-  // into a temporary file beside that file: it opens the name, and the
-  // system's rule for such links (fs.protected_symlinks) decides.
-  if (::geteuid() != 0) GTEST_SKIP() << "a link owned by another user needs root";
-  ScratchDir dir;
-  write_file(dir.path("in.lst"), listing(20));
-  ASSERT_EQ(::mkdir(dir.path("shared").c_str(), 01777), 0);
-  ASSERT_EQ(::chmod(dir.path("shared").c_str(), 01777), 0);
-  ASSERT_EQ(::mkdir(dir.path("mine").c_str(), 0755), 0);
-  write_file(dir.path("mine/precious.lst"), kPrevious);
-  ASSERT_EQ(::symlink(dir.path("mine/precious.lst").c_str(), dir.path("shared/out.lst").c_str()), 0);
-  ASSERT_EQ(::lchown(dir.path("shared/out.lst").c_str(), 65534, 65534), 0);
-  const std::string protection = read_file("/proc/sys/fs/protected_symlinks");
-  struct stat before;
-  ASSERT_EQ(::stat(dir.path("mine/precious.lst").c_str(), &before), 0);
-
-  const RunResult r = run_vork({"in.lst", "shared/out.lst", "-q"}, dir.dir());
-  if (protection.starts_with("1")) {
-    EXPECT_EQ(r.status, kExitOutputCreate) << r.output;
-    EXPECT_EQ(read_file(dir.path("mine/precious.lst")), kPrevious);
-  } else {
-    // The system follows such links: written through the link, directly.
-    EXPECT_EQ(r.status, kExitOk) << r.output;
-    EXPECT_EQ(read_file(dir.path("mine/precious.lst")), reference_output(listing(20)));
-  }
-  // Never replaced by hand: the target is the same file, no temporary file
-  // stands beside it, and the link is still the other user's link.
-  struct stat after;
-  ASSERT_EQ(::stat(dir.path("mine/precious.lst").c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(names_in(dir.path("mine")), std::vector<std::string>{"precious.lst"});
-  struct stat link;
-  ASSERT_EQ(::lstat(dir.path("shared/out.lst").c_str(), &link), 0);
-  EXPECT_TRUE(S_ISLNK(link.st_mode));
-}
-
 TEST(Replace, FifoOutputIsWrittenDirectly) {
   // Renamed over, the FIFO would become a regular file; its reader gets the
   // listing instead, and the FIFO stays.
@@ -249,59 +212,182 @@ TEST(Replace, FifoOutputIsWrittenDirectly) {
   EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"in.lst", "out.fifo"}));
 }
 
-/// A scratch folder with a subfolder "ro" that takes no new file, holding a
-/// writable out.lst, and the command that runs vork as a user the folder
-/// refuses: as root, whom no permission bits stop, vork runs as nobody.
-class ReadOnlyFolder {
+/// The uid that runs vork in the tests below: an ordinary user. As root,
+/// whom no permission bits stop, vork runs as nobody; else as this user.
+uid_t runner() { return ::geteuid() == 0 ? 65534 : ::geteuid(); }
+
+/// A user who is neither root, nor the runner, nor the owner of a folder:
+/// the owner of a link planted in a shared folder.
+constexpr uid_t kAnotherUser = 65533;
+
+/// A scratch folder laid out as a shared host has it, for the runner:
+///   in.lst            the listing, readable by all
+///   locked.lst        a previous output the runner may not write (0444)
+///   ro/out.lst        a previous output the runner may write, in a folder
+///                     that takes no new file (0555)
+///   sticky/           a sticky folder anyone may write to, root's as root
+///     theirs.lst      a previous output of root's, that anyone may write
+///     mine.lst        a previous output of the runner's
+///     planted.lst     another user's link to mine/precious.lst
+///     own.lst         the runner's link to mine/linked.lst
+///   mine/             the runner's folder, with precious.lst and linked.lst
+///   hop.lst           a link to sticky/planted.lst
+/// Files of another user's are made only as root (`shared`).
+class SharedHost {
  public:
-  ReadOnlyFolder() {
+  explicit SharedHost(const std::string& input) : shared(::geteuid() == 0) {
     ::chmod(dir.dir().c_str(), 0755);
+    write_file(dir.path("in.lst"), input);
+    ::chmod(dir.path("in.lst").c_str(), 0644);
+    write_file(dir.path("locked.lst"), kPrevious);
+    ::chmod(dir.path("locked.lst").c_str(), 0444);
     ::mkdir(dir.path("ro").c_str(), 0755);
     write_file(dir.path("ro/out.lst"), kPrevious);
     ::chmod(dir.path("ro/out.lst").c_str(), 0666);
     ::chmod(dir.path("ro").c_str(), 0555);
+    if (!shared) return;
+    ::mkdir(dir.path("sticky").c_str(), 0755);
+    ::chmod(dir.path("sticky").c_str(), 01777);
+    ::mkdir(dir.path("mine").c_str(), 0755);
+    for (const char* name : {"sticky/theirs.lst", "sticky/mine.lst", "mine/precious.lst", "mine/linked.lst"}) {
+      write_file(dir.path(name), kPrevious);
+    }
+    ::chmod(dir.path("sticky/theirs.lst").c_str(), 0666);
+    for (const char* name : {"mine", "sticky/mine.lst", "mine/precious.lst", "mine/linked.lst"}) {
+      ::chown(dir.path(name).c_str(), runner(), runner());
+    }
+    ::symlink(dir.path("mine/precious.lst").c_str(), dir.path("sticky/planted.lst").c_str());
+    ::lchown(dir.path("sticky/planted.lst").c_str(), kAnotherUser, kAnotherUser);
+    ::symlink(dir.path("mine/linked.lst").c_str(), dir.path("sticky/own.lst").c_str());
+    ::lchown(dir.path("sticky/own.lst").c_str(), runner(), runner());
+    ::symlink("sticky/planted.lst", dir.path("hop.lst").c_str());
   }
-  ~ReadOnlyFolder() { ::chmod(dir.path("ro").c_str(), 0755); }
-  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
-  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+  ~SharedHost() { ::chmod(dir.path("ro").c_str(), 0755); }
+  SharedHost(const SharedHost&) = delete;
+  SharedHost& operator=(const SharedHost&) = delete;
 
-  /// Runs vork with `args`, as nobody when the test runs as root.
-  RunResult run(const std::vector<std::string>& args) const {
-    std::vector<std::string> all;
-    if (::geteuid() == 0) all = {"--reuid=65534", "--regid=65534", "--clear-groups", VORK_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    return ::geteuid() == 0 ? run_program(kSetpriv, all) : run_program(VORK_BINARY, args);
+  /// Runs vork on in.lst into `output` in the folder, as the runner, under
+  /// a file-size limit of 500 bytes when `limited`.
+  RunResult run(const std::string& output, bool limited) const {
+    std::vector<std::string> args;
+    if (::geteuid() == 0) args = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+    if (limited) args.insert(args.end(), {kPrlimit, "--fsize=500"});
+    args.insert(args.end(), {VORK_BINARY, "in.lst", output, "-p"});
+    const std::string program = args.front();
+    if (::geteuid() != 0) args.erase(args.begin());
+    return ::geteuid() == 0 ? run_program(kSetpriv, args, dir.dir()) : run_program(program, args, dir.dir());
   }
 
   ScratchDir dir;
+  const bool shared;  ///< the files of other users were made
 };
 
-TEST(Replace, WritableOutputInAFolderThatTakesNoNewFileIsWrittenDirectly) {
-  if (::geteuid() == 0 && !file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
-  ReadOnlyFolder folder;
+/// One output of a SharedHost and what a run into it must leave.
+struct HostCase {
+  const char* output;
+  int status;
+  std::string errors;    ///< standard error, whole
+  const char* kept;      ///< a file left as it was, or nullptr
+  const char* replaced;  ///< a file that now holds the new listing, or nullptr
+};
+
+/// Runs vork into each output of `cases` on a fresh SharedHost, as an
+/// ordinary user, under a file-size limit that fails any run that writes
+/// when a refusal is expected: a refusal comes before anything is written,
+/// with its reason, the file as it was and no temporary file anywhere.
+void expect_host_runs(const std::vector<HostCase>& cases) {
   const std::string input = listing(20);
-  write_file(folder.dir.path("in.lst"), input);
-  write_file(folder.dir.path("strip.diz"), "second line\r\n");
-  ::chmod(folder.dir.path("in.lst").c_str(), 0644);
-  ::chmod(folder.dir.path("strip.diz").c_str(), 0644);
-  const std::string in = folder.dir.path("in.lst");
-  const std::string out = folder.dir.path("ro/out.lst");
+  const std::string reference = reference_output(input, {"-p"});
+  for (const HostCase& c : cases) {
+    SCOPED_TRACE(c.output);
+    SharedHost host(input);
+    const RunResult r = host.run(c.output, c.status != kExitOk);
 
-  // A run that ends before the pass leaves the content: it is emptied only
-  // when the listing is written.
-  RunResult early = folder.run({in, out, "-p", folder.dir.path("strip.diz")});
-  EXPECT_EQ(early.status, kExitInvalidRatio) << early.output;
-  EXPECT_EQ(read_file(out), kPrevious);
+    EXPECT_EQ(r.status, c.status) << r.output;
+    EXPECT_EQ(r.errors, c.errors);
+    if (c.status == kExitOutputCreate) {
+      std::string shown = c.output;
+      for (char& ch : shown) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+      EXPECT_TRUE(r.output.ends_with("Unable to open \"" + shown + "\"!\n")) << r.output;
+      EXPECT_EQ(r.output.find("Status:"), std::string::npos) << r.output;
+    }
+    if (c.kept != nullptr) {
+      EXPECT_EQ(read_file(host.dir.path(c.kept)), kPrevious);
+    }
+    if (c.replaced != nullptr) {
+      EXPECT_EQ(read_file(host.dir.path(c.replaced)), reference);
+    }
+    EXPECT_EQ(names_in(host.dir.path("ro")), std::vector<std::string>{"out.lst"});
+    if (host.shared) {
+      EXPECT_EQ(names_in(host.dir.path("sticky")),
+                (std::vector<std::string>{"mine.lst", "own.lst", "planted.lst", "theirs.lst"}));
+      EXPECT_EQ(names_in(host.dir.path("mine")), (std::vector<std::string>{"linked.lst", "precious.lst"}));
+      for (const char* link : {"sticky/planted.lst", "sticky/own.lst", "hop.lst"}) {
+        struct stat st;
+        EXPECT_TRUE(::lstat(host.dir.path(link).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) << link;
+      }
+    }
+  }
+}
 
-  RunResult r = folder.run({in, out});
+/// The end of every refusal's line.
+constexpr const char* kLeft = "; it is left as it was\n";
+
+TEST(Replace, OutputInAFolderThatTakesNoNewFileIsRefusedUntouched) {
+  if (::geteuid() == 0 && !file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
+  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
+  expect_host_runs({
+      {"ro/out.lst", kExitOutputCreate,
+       std::string("vork: cannot replace 'ro/out.lst' safely: no temporary file can be made in 'ro' "
+                   "(Permission denied)") + kLeft,
+       "ro/out.lst", nullptr},
+      {"ro/new.lst", kExitOutputCreate, "vork: cannot create 'ro/new.lst': Permission denied\n", nullptr, nullptr},
+      {"locked.lst", kExitOutputCreate, "vork: cannot write 'locked.lst': Permission denied\n", "locked.lst", nullptr},
+  });
+}
+
+TEST(Replace, OtherUsersFilesAndLinksInAStickyFolderAreRefusedUntouched) {
+  // Another user's file that a sticky folder lets this user write but not
+  // rename over, and another user's link there, followed or not: refused.
+  // This user's own file and link there are replaced as anywhere else.
+  if (::geteuid() != 0) GTEST_SKIP() << "files and links of other users need root";
+  if (!file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
+  if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
+  const std::string link = "a symbolic link that another user owns in the sticky folder 'sticky', which anyone may "
+                           "write to" + std::string(kLeft);
+  expect_host_runs({
+      {"sticky/theirs.lst", kExitOutputCreate,
+       "vork: cannot replace 'sticky/theirs.lst' safely: it is another user's file, and the sticky folder 'sticky' "
+       "refuses a rename over it" + std::string(kLeft),
+       "sticky/theirs.lst", nullptr},
+      {"sticky/planted.lst", kExitOutputCreate, "vork: cannot write 'sticky/planted.lst' safely: it is " + link,
+       "mine/precious.lst", nullptr},
+      {"hop.lst", kExitOutputCreate,
+       "vork: cannot write 'hop.lst' safely: it leads through 'sticky/planted.lst', " + link, "mine/precious.lst",
+       nullptr},
+      {"sticky/mine.lst", kExitOk, "", nullptr, "sticky/mine.lst"},
+      {"sticky/own.lst", kExitOk, "", nullptr, "mine/linked.lst"},
+  });
+}
+
+TEST(Replace, GroupThatCannotBeKeptHandsOnNoneOfItsRights) {
+  // A previous output in root's group, which the user is not in: the new
+  // file is in the user's group, and that group gets none of the rights the
+  // previous group had.
+  if (::geteuid() != 0) GTEST_SKIP() << "a previous output in a group the user is not in needs root";
+  if (!file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
+  SharedHost host(listing(20));
+  write_file(host.dir.path("mine/grouped.lst"), kPrevious);
+  ASSERT_EQ(::chown(host.dir.path("mine/grouped.lst").c_str(), runner(), 0), 0);
+  ASSERT_EQ(::chmod(host.dir.path("mine/grouped.lst").c_str(), 0666), 0);
+  const RunResult r = host.run("mine/grouped.lst", false);
   EXPECT_EQ(r.status, kExitOk) << r.output;
-  EXPECT_EQ(read_file(out), reference_output(input));
-  EXPECT_EQ(names_in(folder.dir.path("ro")), std::vector<std::string>{"out.lst"});
-
-  // A name not in use there cannot be created at all, as ever.
-  RunResult refused = folder.run({in, folder.dir.path("ro/new.lst")});
-  EXPECT_EQ(refused.status, kExitOutputCreate);
-  EXPECT_EQ(names_in(folder.dir.path("ro")), std::vector<std::string>{"out.lst"});
+  struct stat st;
+  ASSERT_EQ(::stat(host.dir.path("mine/grouped.lst").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, runner());
+  EXPECT_EQ(st.st_gid, runner());
+  EXPECT_EQ(st.st_mode & 07777, 0606u);
+  EXPECT_EQ(read_file(host.dir.path("mine/grouped.lst")), reference_output(listing(20), {"-p"}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // vork with faults at its edges: the leading --fail-... arguments set them
 // (--fail-reads=NAME:N the reads of the file named NAME after N bytes;
 // --fail-allocation=BYTES every allocation of BYTES bytes, BYTES:N only the
-// n-th of them); the arguments after "--" are vork's own command line.
+// n-th of them; --fail-delete every deletion; --hold-renames=FIFO each rename
+// until a byte can be read from FIFO); the arguments after "--" are vork's
+// own command line.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(a, "--fail-allocation=", 18) == 0) allocation = failing_allocation(a + 18);
     else if (std::strncmp(a, "--fail-reads=", 13) == 0) fail_reads(a + 13, edges);
     else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
+    else if (std::strncmp(a, "--hold-renames=", 15) == 0) edges.hold_renames_on = a + 15;
     else return 100;
   }
   std::vector<std::string> args;

@@ -76,6 +76,44 @@ TEST(Signals, EndingSignalsAtARunningPassKeepThePreviousOutput) {
   }
 }
 
+TEST(Signals, OnceTheRenameIsUnderWayChangeNothing) {
+  // The seam holds the rename of the complete output back until the test
+  // lets it go; an ending signal that comes meanwhile must neither abort the
+  // run nor end it by the signal: the new output is in place, the report
+  // whole and the status 0, for every ending signal alike.
+  const std::string input = listing(100);
+  const std::string reference = reference_output(input);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    write_file(dir.path("in.lst"), input);
+    write_file(dir.path("out.lst"), kPrevious);
+    HeldFifo hold(dir.path("hold"));
+    Process vork(VORK_SEAM_BINARY, {"--hold-renames=" + dir.path("hold"), "--", dir.path("in.lst"),
+                                    dir.path("out.lst")},
+                 /*pty=*/false);
+    int held = -1;
+    for (int i = 0; i < 2000 && held < 0; ++i) {
+      held = descriptor_of(vork.pid(), dir.path("hold"));
+      if (held < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(held, 0) << "the rename never waited: " << vork.output();
+    ASSERT_TRUE(wait_for_syscall(vork.pid(), 0, held, 10));
+    vork.send(sig);
+    std::string where;
+    EXPECT_FALSE(ends_within(vork.pid(), 0.2, where)) << "the signal ended the run before its rename";
+    hold.write("x");
+    RunResult r = vork.finish();
+
+    EXPECT_EQ(r.status, kExitOk) << r.output;
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.output.find("Aborting"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Total # of Files: 100"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir.path("out.lst")), reference);
+    EXPECT_EQ(names_in(dir.dir()), (std::vector<std::string>{"hold", "in.lst", "out.lst"}));
+  }
+}
+
 TEST(Signals, TerminalThatHangsUpEndsTheRunBySighup) {
   ScratchDir dir;
   write_file(dir.path("out.lst"), kPrevious);

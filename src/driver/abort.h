@@ -23,20 +23,19 @@ inline constexpr std::string_view kTerminatedMessage = "\n         Terminated.  
 inline constexpr std::string_view kNoMemoryMessage = "\n\nNot enough memory to allocate buffer.  Aborting!  ";
 
 /// The output as the abort sequence needs it, saved once when processing
-/// begins. What may be deleted was decided when the output was opened, so a
-/// failed close does not change it.
+/// begins. What may be deleted (the temporary file alone) was decided when
+/// the output was opened, so a failed close does not change it.
 struct SavedOutput {
   std::string saved_output_name;               ///< the output name exactly as typed
   OutputFile* saved_output_stream = nullptr;   ///< the output being written
-  OutputTarget* saved_output_target = nullptr; ///< the file behind it: the temporary file, or the output itself
+  OutputTarget* saved_output_target = nullptr; ///< the file behind it: the temporary file, or a device written directly
 };
 
 /// Ends a run that cannot finish: the message, the partial output closed and
-/// deleted through `edges` (the temporary file, or a regular file written
-/// directly: never a device, a FIFO or standard output), the outcome,
-/// `reason` on standard error, the cursor shown again. A previous output
-/// that was being replaced stays as it was. Returns `status` for the
-/// process to exit with.
+/// deleted through `edges` (the temporary file: never a device, a FIFO or
+/// standard output), the outcome, `reason` on standard error, the cursor
+/// shown again. A previous output stays as it was. Returns `status` for
+/// the process to exit with.
 ExitStatus abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
                      ExitStatus status, Edges& edges);
 

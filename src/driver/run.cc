@@ -14,6 +14,7 @@
 #include "driver/hints.h"
 #include "driver/memory_end.h"
 #include "driver/options.h"
+#include "driver/output_refusal.h"
 #include "driver/pass_spread.h"
 #include "driver/report.h"
 #include "driver/streams.h"
@@ -34,14 +35,6 @@ namespace {
 /// Ends an early exit that comes after the cursor was hidden.
 ExitStatus end_with_cursor(Console& console, ExitStatus status) {
   console.cursor_show();
-  return status;
-}
-
-/// Ends a run whose output is dealt with: the cursor shown again, then a
-/// SIGTERM, SIGHUP or SIGQUIT caught meanwhile ends the process by it.
-ExitStatus end_with_cursor_or_signal(Console& console, ExitStatus status) {
-  console.cursor_show();
-  end_by_caught_signal();
   return status;
 }
 
@@ -177,6 +170,18 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
   return status;
 }
 
+/// Puts the complete output in place: the end of the part of the run that a
+/// signal interrupts. The ending signals wait meanwhile, so that one caught
+/// before aborts the run and keeps the previous output (kBreak), and one
+/// that comes later changes nothing. kWriteError when the rename failed.
+PassResult put_output_in_place(OutputTarget& target, Edges& edges) {
+  BreakKeyBlocked held;
+  if (break_requested()) return PassResult::kBreak;
+  if (!target.put_in_place(edges)) return PassResult::kWriteError;
+  set_break_mode(BreakMode::kFinish);
+  return PassResult::kEnd;
+}
+
 /// The buffers the pass reads and writes through, taken before the output is
 /// created so that a shortage touches no file.
 struct RunBuffers {
@@ -292,7 +297,9 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   // Standard output is written where it stands and never deleted.
   OutputTarget target = output_is_stdout ? OutputTarget(open_standard_output()) : OutputTarget(output_name);
   if (!target.is_open()) {
-    return open_failure(consoles, output_name, FileRole::kOutput, "create", target.error(), kExitOutputCreate);
+    print_open_failure(console, output_name);
+    print_diagnostic(consoles, output_refusal_reason(target, output_name));
+    return kExitOutputCreate;
   }
 
   stats.start_ticks = clock_ticks();
@@ -310,8 +317,6 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   console.flush();
   set_status_line(status_label(options.quiet), !options.quiet);
 
-  // Nothing before the pass can fail any more: a previous output written
-  // directly is emptied only now.
   output.open(target.begin());
   SavedOutput saved{output_name, &output, &target};
   set_break_mode(BreakMode::kAbort);
@@ -328,12 +333,10 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
   if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error, edges);
-  if (!closed || !target.put_in_place()) {
-    return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
+  if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
+  if (const PassResult placed = put_output_in_place(target, edges); placed != PassResult::kEnd) {
+    return abort_for(placed, consoles, saved, input_name, read_error, edges);
   }
-  // The output is complete and in place: a signal from here on waits until
-  // the report is done.
-  set_break_mode(BreakMode::kHoldOff);
 
   print_completion(console, options.quiet);
   print_elapsed(console, stats.start_ticks, clock_ticks());
@@ -343,13 +346,13 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
     FileDescriptor measure = open_for_measuring(output_name);
     if (!measure.is_open()) {
       open_failure(consoles, output_name, FileRole::kOutput, "open", measure.error(), kExitOutputMeasure);
-      return end_with_cursor_or_signal(console, kExitOutputMeasure);
+      return end_with_cursor(console, kExitOutputMeasure);
     }
     stats.new_size = file_length(measure.get());
   }
   free_list(list);
   print_statistics(console, stats);
-  return end_with_cursor_or_signal(console, kExitOk);
+  return end_with_cursor(console, kExitOk);
 }
 
 }  // namespace vork

@@ -56,9 +56,8 @@ extern "C" void on_break_signal(int sig) {
       // may be blocked on a file, so that it returns too.
       if (g_signal.compare_exchange_strong(none, sig, std::memory_order_relaxed)) wake_io_threads();
       break;
-    case BreakMode::kHoldOff:
-      g_signal.compare_exchange_strong(none, sig, std::memory_order_relaxed);
-      break;
+    case BreakMode::kFinish:
+      break;  // it only cut short a blocked call, which is taken up again
     case BreakMode::kRestoreAndDie:
       show_cursor_for_signal();
       remove_unfinished_output();

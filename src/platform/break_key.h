@@ -14,9 +14,9 @@ enum class BreakMode {
   /// While the listing is processed: remember the signal; the run aborts at
   /// the next line.
   kAbort,
-  /// Once the output is complete: remember the signal and let the report
-  /// finish.
-  kHoldOff,
+  /// Once the output is in place: the signal changes nothing; the run ends
+  /// with its whole report and the status it would have had.
+  kFinish,
 };
 
 /// Installs the handler of the break key and of SIGTERM, SIGHUP and SIGQUIT,
@@ -28,11 +28,10 @@ void install_break_handler();
 /// Changes what the installed handler does.
 void set_break_mode(BreakMode mode);
 
-/// True once one of the signals was caught while the mode was kAbort or
-/// kHoldOff.
+/// True once one of the signals was caught while the mode was kAbort.
 bool break_requested();
 
-/// The first signal caught while the mode was kAbort or kHoldOff; 0: none.
+/// The first signal caught while the mode was kAbort; 0: none.
 int caught_signal();
 
 /// When the signal caught was SIGTERM, SIGHUP or SIGQUIT, ends the process

@@ -6,7 +6,8 @@
 
 namespace vork {
 
-/// Where a run meets the system: reading a file and deleting one. The run
+/// Where a run meets the system: reading a file, deleting one and renaming
+/// one over another. The run
 /// takes it as this interface so that a test can put there the faults that
 /// nothing outside the process can cause on demand; SystemEdges is the real
 /// system.
@@ -19,6 +20,10 @@ class Edges {
 
   /// unlink(2): true when the file is gone.
   virtual bool delete_file(const std::string& name) = 0;
+
+  /// rename(2) of `from` over `to`: true when `to` now names the file that
+  /// `from` named; false with errno set.
+  virtual bool rename_file(const std::string& from, const std::string& to) = 0;
 };
 
 /// The real system: the calls themselves.
@@ -26,6 +31,7 @@ class SystemEdges : public Edges {
  public:
   long read(int fd, char* data, std::size_t size) override;
   bool delete_file(const std::string& name) override;
+  bool rename_file(const std::string& from, const std::string& to) override;
 };
 
 }  // namespace vork

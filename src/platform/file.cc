@@ -71,10 +71,6 @@ FileDescriptor open_for_reading(const std::string& path) { return open_readable(
 
 FileDescriptor open_for_measuring(const std::string& path) { return open_readable(path, O_NONBLOCK); }
 
-FileDescriptor create_for_writing(const std::string& path) {
-  return FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-}
-
 FileDescriptor open_standard_input() {
   return refuse_directory(FileDescriptor(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)));
 }

@@ -48,9 +48,6 @@ FileDescriptor open_for_reading(const std::string& path);
 /// is a FIFO. A directory counts as a file that cannot be opened.
 FileDescriptor open_for_measuring(const std::string& path);
 
-/// Creates `path` for writing, truncating an existing file.
-FileDescriptor create_for_writing(const std::string& path);
-
 /// A descriptor of its own on standard input, for an input named "-":
 /// closing it leaves standard input open. A directory fails as above.
 FileDescriptor open_standard_input();

@@ -46,18 +46,28 @@ bool untrusted_link(const fs::path& link) {
 /// The file `name` stands for: the name itself, or the target of the
 /// symbolic link it is, link after link. A link to a file that does not
 /// exist yet stands for that file. Empty when a link on the way is one
-/// this process must not follow by itself (see untrusted_link).
-std::string follow_links(const std::string& name) {
+/// this process must not follow (see untrusted_link); `untrusted` then
+/// names that link.
+std::string follow_links(const std::string& name, std::string& untrusted) {
   fs::path path = name;
   for (int hops = 0; hops < kMostLinks; ++hops) {
     std::error_code error;
     if (!fs::is_symlink(fs::symlink_status(path, error))) break;
-    if (untrusted_link(path)) return {};
+    if (untrusted_link(path)) {
+      untrusted = path.string();
+      return {};
+    }
     const fs::path link = fs::read_symlink(path, error);
     if (error) break;
     path = link.is_absolute() ? link : path.parent_path() / link;
   }
   return path.string();
+}
+
+/// The folder of `path` as a user would name it: "." for a bare name.
+std::string folder_of(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
 }
 
 /// The pattern of the temporary file beside `target`, for mkostemp(3):
@@ -77,9 +87,8 @@ std::string temporary_pattern(const std::string& target) {
 /// file `previous` renamed over: a sticky directory (such as /tmp), where
 /// only the owner of the file or of the directory may replace it.
 bool replacing_refused(const std::string& target, const struct stat& previous) {
-  const fs::path parent = fs::path(target).parent_path();
   struct stat dir;
-  if (::stat(parent.empty() ? "." : parent.c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0) return false;
+  if (::stat(folder_of(target).c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0) return false;
   const uid_t me = ::geteuid();
   return me != 0 && previous.st_uid != me && dir.st_uid != me;
 }
@@ -93,66 +102,75 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-OutputTarget::OutputTarget(const std::string& name) : target_(follow_links(name)) {
+OutputTarget::OutputTarget(const std::string& name) {
+  target_ = follow_links(name, link_);
   if (target_.empty()) {
-    // A link another user planted in a shared folder: opened by its name,
-    // so that the system's own rules for such links decide, and written
-    // directly, as a link was before files were replaced.
-    write_directly(create_for_writing(name), false);
+    // A link another user planted in a shared folder: neither followed by
+    // hand nor opened, so that nothing it points at is touched.
+    folder_ = folder_of(link_);
+    refuse(OutputRefusal::kForeignLink, 0);
     return;
   }
+  folder_ = folder_of(target_);
   struct stat previous;
-  if (::stat(target_.c_str(), &previous) == 0) {
-    if (!S_ISREG(previous.st_mode)) {
-      // A device, a FIFO, a terminal: written directly, as ever; a
-      // directory cannot be opened.
-      write_directly(create_for_writing(name), false);
-      return;
+  if (::stat(target_.c_str(), &previous) != 0) {
+    const int error = errno;
+    if (error != ENOENT) {
+      refuse(OutputRefusal::kCannotCreate, error);
+    } else if (!open_temporary(new_file_mode(), static_cast<uid_t>(-1), static_cast<gid_t>(-1))) {
+      // A new output is made only as a temporary file: where none can be
+      // made, neither can the output.
+      refuse(OutputRefusal::kCannotCreate, errno);
     }
-    // Opened at once, so that a file this user may not write is refused as
-    // ever; written only where no temporary file can be made.
-    FileDescriptor direct(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
-    if (!direct.is_open()) {
-      fd_ = std::move(direct);  // keeps the reason
-      return;
-    }
-    if (!replacing_refused(target_, previous) &&
-        open_temporary(previous.st_mode & 07777, previous.st_uid, previous.st_gid)) {
-      return;
-    }
-    write_directly(std::move(direct), false);
-    truncate_ = true;
     return;
   }
-  if (errno != ENOENT) {
-    write_directly(create_for_writing(name), false);
+  if (S_ISDIR(previous.st_mode)) {
+    refuse(OutputRefusal::kCannotCreate, EISDIR);
     return;
   }
-  if (open_temporary(new_file_mode(), static_cast<uid_t>(-1), static_cast<gid_t>(-1))) return;
-  // No temporary file can be made beside it, yet the output may be: it is
-  // created and written directly, and removed again by an end before the
-  // pass.
-  BreakKeyBlocked held;
-  write_directly(FileDescriptor(::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)), true);
+  // Opened at once, so that a file this user may not write is refused as
+  // ever; what was opened, not what the name stood for a moment ago, tells
+  // a regular file from a device, a FIFO or a terminal.
+  FileDescriptor direct(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!direct.is_open() || ::fstat(direct.get(), &previous) != 0) {
+    refuse(OutputRefusal::kCannotWrite, direct.is_open() ? errno : direct.error());
+    return;
+  }
+  if (!S_ISREG(previous.st_mode)) {
+    fd_ = std::move(direct);  // written directly, as ever, and never deleted
+    return;
+  }
+  direct.close();  // a regular file is never written in place
+  if (replacing_refused(target_, previous)) {
+    refuse(OutputRefusal::kStickyFolder, 0);
+  } else if (!open_temporary(previous.st_mode & 07777, previous.st_uid, previous.st_gid)) {
+    refuse(OutputRefusal::kNoTemporary, errno);
+  }
 }
 
 OutputTarget::~OutputTarget() {
-  if (settled_ || !created_) return;
+  if (settled_ || temporary_.empty()) return;
   set_unfinished_output(nullptr);
-  ::unlink(partial_.c_str());
+  ::unlink(temporary_.c_str());
+}
+
+void OutputTarget::refuse(OutputRefusal why, int error) {
+  refusal_ = why;
+  fd_ = FileDescriptor::failure(error);
 }
 
 bool OutputTarget::open_temporary(mode_t mode, uid_t uid, gid_t gid) {
   std::string pattern = temporary_pattern(target_);
-  if (pattern.empty()) return false;
+  if (pattern.empty()) {
+    errno = EISDIR;  // a name that ends in a slash stands for a folder
+    return false;
+  }
   // A signal that ends the run waits until the new file is named for removal.
   BreakKeyBlocked held;
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) return false;
   temporary_ = std::move(pattern);
-  partial_ = temporary_;
-  created_ = true;
-  set_unfinished_output(partial_.c_str());
+  set_unfinished_output(temporary_.c_str());
   fd_ = FileDescriptor(fd);
   // The owner first: a change of owner clears the set-user-ID and
   // set-group-ID bits that the mode may then set again.
@@ -168,28 +186,8 @@ bool OutputTarget::open_temporary(mode_t mode, uid_t uid, gid_t gid) {
   return true;
 }
 
-void OutputTarget::write_directly(FileDescriptor fd, bool created) {
-  if (!fd.is_open()) {
-    fd_ = std::move(fd);  // keeps the reason
-    return;
-  }
-  if (is_regular_file(fd.get())) partial_ = target_;
-  if (created) set_unfinished_output(partial_.c_str());
-  created_ = created;
-  fd_ = std::move(fd);
-}
-
-FileDescriptor OutputTarget::begin() {
-  if (truncate_ && ::ftruncate(fd_.get(), 0) != 0) {
-    // The previous content is still there: a failed run must not delete it.
-    partial_.clear();
-    return FileDescriptor::failure(errno);
-  }
-  return std::move(fd_);
-}
-
-bool OutputTarget::put_in_place() {
-  if (replaces() && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+bool OutputTarget::put_in_place(Edges& edges) {
+  if (!temporary_.empty() && !edges.rename_file(temporary_, target_)) {
     replace_error_ = errno;
     return false;
   }
@@ -201,7 +199,7 @@ bool OutputTarget::put_in_place() {
 bool OutputTarget::delete_partial(Edges& edges) {
   set_unfinished_output(nullptr);
   settled_ = true;
-  return edges.delete_file(partial_);
+  return edges.delete_file(temporary_);
 }
 
 }  // namespace vork

@@ -10,26 +10,37 @@
 
 namespace vork {
 
+/// Why an output is not written: what the run's line on standard error
+/// says. Every refusal comes before anything is written, so the file of
+/// that name is left as it was.
+enum class OutputRefusal {
+  kNone,          ///< the output can be written
+  kCannotCreate,  ///< nothing stands there and nothing can be made there; error() says why
+  kCannotWrite,   ///< an existing file this user may not write; error() says why
+  kNoTemporary,   ///< an existing file whose folder() takes no temporary file; error() says why
+  kStickyFolder,  ///< another user's file in the sticky folder(), which refuses a rename over it
+  kForeignLink,   ///< link() is another user's symbolic link in the sticky folder() anyone may write to
+};
+
 /// The file the output listing is written to, and how it takes the place of
 /// the output's name. A regular file, or a name not in use yet, is written
-/// to a new temporary file ".NAME.vork-XXXXXX" in the output's directory
-/// (for a symbolic link, in its target's) and renamed over the name only
-/// once it is complete, so that a run that fails leaves a previous output
-/// exactly as it was. Anything else (a device, a FIFO, a terminal, or a
-/// file in a directory that takes no new file) is written directly.
+/// to a new temporary file ".NAME.vork-XXXXXX" in the output's folder (for
+/// a symbolic link, in its target's) and renamed over the name only once it
+/// is complete, so that a run that fails leaves a previous output exactly
+/// as it was; where that cannot be done, the output is refused. A device, a
+/// FIFO or a terminal is written directly.
 class OutputTarget {
  public:
   /// Opens the output `name`, exactly as typed; is_open() is false when it
-  /// cannot be written (a directory, a file this user may not write, a
-  /// folder that does not exist).
+  /// is refused, and refusal() says why.
   explicit OutputTarget(const std::string& name);
 
   /// Writes to `fd` as it stands, directly and never deleted: standard
   /// output, for an output named "-".
   explicit OutputTarget(FileDescriptor fd) : fd_(std::move(fd)) {}
 
-  /// Removes a file this run made (the temporary file, or an output it
-  /// created itself) that was neither put in place nor given to delete().
+  /// Removes the temporary file when it was neither put in place nor given
+  /// to delete_partial().
   ~OutputTarget();
 
   OutputTarget(const OutputTarget&) = delete;
@@ -38,24 +49,29 @@ class OutputTarget {
   /// True when the output can be written.
   bool is_open() const { return fd_.is_open(); }
 
-  /// Why the output cannot be written, as an errno value; 0 when it can.
+  /// Why the output is not written; kNone when it is.
+  OutputRefusal refusal() const { return refusal_; }
+
+  /// The system's reason for the refusal, as an errno value; 0 when it has none.
   int error() const { return fd_.error(); }
 
-  /// True when the output is written to a temporary file.
-  bool replaces() const { return !temporary_.empty(); }
+  /// The folder a refusal names: the output's own, or that of the link.
+  const std::string& folder() const { return folder_; }
 
-  /// The file a failed run deletes: the temporary file, or a regular file
-  /// written directly; empty when nothing may be deleted (a device, a FIFO).
-  const std::string& partial_path() const { return partial_; }
+  /// The symbolic link a kForeignLink refusal is about: the output's name,
+  /// or a link it leads through.
+  const std::string& link() const { return link_; }
 
-  /// Called once nothing before the pass can fail: the descriptor to write
-  /// the listing to. A regular file written directly is emptied only now,
-  /// so that an earlier end leaves its content. Not open when that fails.
-  FileDescriptor begin();
+  /// The file a failed run deletes: the temporary file; empty when nothing
+  /// may be deleted (a device, a FIFO, a terminal, standard output).
+  const std::string& partial_path() const { return temporary_; }
+
+  /// The descriptor to write the listing to, handed over once.
+  FileDescriptor begin() { return std::move(fd_); }
 
   /// Once the listing is written and closed without error: renames the
-  /// temporary file over the output. False when that fails.
-  bool put_in_place();
+  /// temporary file over the output through `edges`. False when that fails.
+  bool put_in_place(Edges& edges);
 
   /// Why put_in_place() failed, as an errno value; 0 when it did not.
   int replace_error() const { return replace_error_; }
@@ -67,19 +83,19 @@ class OutputTarget {
  private:
   /// Writes through a new temporary file beside the target, with the mode
   /// bits `mode` and, unless `uid` is -1, the owner `uid` and group `gid`
-  /// as far as this process may set them. False when no such file can be
-  /// made there.
+  /// as far as this process may set them. False, with errno set, when no
+  /// such file can be made there.
   bool open_temporary(mode_t mode, uid_t uid, gid_t gid);
 
-  /// Writes to `fd`, the output itself; `created` when this run made it.
-  void write_directly(FileDescriptor fd, bool created);
+  /// Refuses the output for `why`, with the system's reason `error` (0: none).
+  void refuse(OutputRefusal why, int error);
 
   FileDescriptor fd_;
+  OutputRefusal refusal_ = OutputRefusal::kNone;
   std::string target_;     ///< the file the name stands for: the name, or a symbolic link's target
   std::string temporary_;  ///< the temporary file; empty when written directly
-  std::string partial_;    ///< see partial_path()
-  bool created_ = false;   ///< the run made `partial_` and removes it when the run ends before the pass
-  bool truncate_ = false;  ///< a regular file written directly, to be emptied by begin()
+  std::string folder_;     ///< see folder()
+  std::string link_;       ///< see link()
   bool settled_ = false;   ///< put in place, or handed to delete_partial()
   int replace_error_ = 0;  ///< see replace_error()
 };
