@@ -17,6 +17,7 @@
 #include "driver/report.h"
 #include "driver/streams.h"
 #include "driver/version.h"
+#include "listing/layout_learner.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -166,6 +167,30 @@ struct RunBuffers {
   RunBuffers(int input, Edges& edges) : reader(input, edges) {}
 };
 
+/// Learns the listing's columns from its first lines into `options`, and
+/// names them on standard error when they are not the PCBoard ones. False
+/// when memory for the look ahead is short, which is said.
+bool learn_columns(Consoles& consoles, LineReader& reader, RunOptions& options) {
+  try {
+    options.layout = learn_listing_layout(reader);
+  } catch (const std::bad_alloc&) {
+    consoles.report.write("Low on memory!\n");
+    print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
+    return false;
+  }
+  if (options.layout != kPcboardLayout) print_diagnostic(consoles, "layout learned: " + describe_layout(options.layout));
+  return true;
+}
+
+/// The warning for a listing in which no line is an entry line.
+std::string no_entry_warning(const ListingLayout& layout) {
+  const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
+  return "no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line has "
+         "a file name in column 1 and a date " +
+         std::string(date_shape_name(layout.shape)) + " in columns " + std::to_string(layout.date_column) + "-" +
+         std::to_string(last);
+}
+
 /// The pass over the listing; a failed allocation the pass cannot report
 /// itself is a buffer that could not be had.
 PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunStats& stats) {
@@ -201,6 +226,11 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   if (!format.known) {
     print_diagnostic(early, "unknown output format '" + format.unknown +
                                 "': use --format=dir, --format=jsonl or --format=csv");
+    return kExitUsage;
+  }
+  const LayoutChoice layout = choose_layout(command_line);
+  if (!layout.known) {
+    print_diagnostic(early, "unknown layout '" + layout.unknown + "': use --layout=auto or --layout=pcboard");
     return kExitUsage;
   }
   // The format argument is read apart, so that it is never a switch, a ratio or the list.
@@ -279,6 +309,9 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   } else {
     console.write("none\n\n");
   }
+  if (layout.learn) {
+    if (!learn_columns(consoles, buffers->reader, options)) return kExitRunBufferMemory;
+  }
   print_status_line(console, options.quiet);
   console.flush();
   set_status_line(status_label(options.quiet), !options.quiet);
@@ -322,6 +355,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   }
   free_list(list);
   print_statistics(console, stats);
+  if (stats.entry_lines == 0 && stats.lines_read > 1) print_diagnostic(consoles, no_entry_warning(options.layout));
   return end_with_cursor_or_signal(console, kExitOk);
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 /// The fields of `line` in one line of text: name|size|number|date|iso.
 std::string fields_of(const std::string& line) {
-  const EntryFields f = entry_fields(line);
+  const EntryFields f = entry_fields(line, kPcboardLayout);
   return std::string(f.name) + "|" + std::string(f.size) + "|" + std::string(f.size_number) + "|" +
          std::string(f.date) + "|" + std::string(f.iso_text());
 }
@@ -31,7 +31,7 @@ TEST(EntryFields, ColumnsOfTheEntryLine) {
 
 /// The ISO date of an entry line dated `date`, or "none".
 std::string iso_of(const std::string& date) {
-  const EntryFields f = entry_fields("A.ZIP               1  " + date + "  text\r\n");
+  const EntryFields f = entry_fields("A.ZIP               1  " + date + "  text\r\n", kPcboardLayout);
   return f.has_iso_date ? std::string(f.iso_text()) : "none";
 }
 

@@ -16,15 +16,15 @@ std::string entry(std::string size, std::string date = "01-02-95") {
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 TEST(ListingLayout, NukedTest) {
-  EXPECT_FALSE(is_nuked_entry(entry("12345")));
-  EXPECT_FALSE(is_nuked_entry(entry("10")));
-  EXPECT_FALSE(is_nuked_entry(entry("00")));
-  EXPECT_TRUE(is_nuked_entry(entry("0")));
-  EXPECT_TRUE(is_nuked_entry(entry("DEL")));
-  EXPECT_TRUE(is_nuked_entry(entry("12\xE9")));
-  EXPECT_TRUE(is_nuked_entry("FOO.ZIP\r\n"));
-  EXPECT_TRUE(is_nuked_entry(std::string(20, '1')));
-  EXPECT_FALSE(is_nuked_entry(std::string(21, '1')));
+  EXPECT_FALSE(is_nuked_entry(entry("12345"), kPcboardLayout));
+  EXPECT_FALSE(is_nuked_entry(entry("10"), kPcboardLayout));
+  EXPECT_FALSE(is_nuked_entry(entry("00"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(entry("0"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(entry("DEL"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(entry("12\xE9"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry("FOO.ZIP\r\n", kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(std::string(20, '1'), kPcboardLayout));
+  EXPECT_FALSE(is_nuked_entry(std::string(21, '1'), kPcboardLayout));
 }
 
 TEST(ListingLayout, DateDashesEndTheHeader) {
@@ -75,7 +75,7 @@ TEST(ListingLayout, ClassifiesBodyLines) {
       {" \t\r\n", kContinuation},
       {"  FOO.ZIP           1  01-02-95  indented\r\n", kContinuation},  // a date, but column 1 is a blank
   };
-  for (const Row& row : rows) EXPECT_EQ(classify_body_line(row.line), row.want) << row.line;
+  for (const Row& row : rows) EXPECT_EQ(classify_body_line(row.line, kPcboardLayout), row.want) << row.line;
 }
 
 TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
@@ -96,7 +96,7 @@ TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
       {"FOO.ZIP             1  01-02-95  \n", "FOO.ZIP             1  01-02-95  "},  // the end begins in column 34
       {"FOO.ZIP             1  01-02-95", "FOO.ZIP             1  01-02-95"},
   };
-  for (const Row& row : rows) EXPECT_EQ(entry_prefix(row.line), row.want) << row.line;
+  for (const Row& row : rows) EXPECT_EQ(entry_prefix(row.line, kPcboardLayout), row.want) << row.line;
 }
 
 TEST(ListingLayout, ContinuationTextStart) {
@@ -116,7 +116,7 @@ TEST(ListingLayout, ContinuationTextStart) {
       {" x", "x"},
       {" \tTab\r\n", "\tTab\r\n"},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.line.substr(continuation_text_start(row.line)), row.text) << row.line;
+  for (const Row& row : rows) EXPECT_EQ(row.line.substr(continuation_text_start(row.line, kPcboardLayout)), row.text) << row.line;
 }
 
 }  // namespace

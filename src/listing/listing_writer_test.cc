@@ -13,7 +13,7 @@ namespace {
 /// empty, and a last entry left without text.
 std::string small_listing(OutputFormat format) {
   MemoryOutput out;
-  ListingWriter w(format);
+  ListingWriter w(format, kPcboardLayout);
   w.begin_output(out);
   w.header_line("Files of the week\r\n", out);
   w.header_line("Name Size Date\n", out);
@@ -78,7 +78,7 @@ TEST(ListingWriter, EachFormatLaysOutTheSameLines) {
 /// whose one description line is `text`.
 std::string one_entry(OutputFormat format, std::string name, const std::string& text) {
   MemoryOutput out;
-  ListingWriter w(format);
+  ListingWriter w(format, kPcboardLayout);
   name.resize(12, ' ');
   w.begin_entry(name + "        1  01-02-95  \r\n", out);
   w.description_line(text, true, out);
@@ -130,7 +130,7 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
 /// What `format` writes for description text before any entry has begun.
 std::string loose_text(OutputFormat format) {
   MemoryOutput out;
-  ListingWriter w(format);
+  ListingWriter w(format, kPcboardLayout);
   w.description_line("before any entry", false, out);
   return std::string(out.bytes());
 }

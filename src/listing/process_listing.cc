@@ -15,15 +15,15 @@ namespace vork {
 namespace {
 
 /// Begins the output and copies the header: every line before the first
-/// one with date dashes; a later piece of a long line goes with the line it
+/// one that ends it in `layout`; a later piece of a long line goes with the line it
 /// continues and never ends the header. Returns that line, or why there is
 /// none (kEnd: the input ended).
-NextLine copy_header(ListingIo& io, ListingWriter& writer, PassCounts& counts) {
+NextLine copy_header(ListingIo& io, ListingWriter& writer, const ListingLayout& layout, PassCounts& counts) {
   writer.begin_output(io.output);
   for (;;) {
     const NextLine line = next_line(io.input, counts, ReadBy::kHeaderPass);
     if (line.result != PassResult::kGoOn) return line;
-    if (!line.continues && has_date_dashes(line.text)) return line;
+    if (!line.continues && ends_header(line.text, layout)) return line;
     writer.header_line(line.text, io.output);
     counts.line_written();
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return {r, {}};
@@ -76,8 +76,8 @@ PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts&
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts,
                            std::unique_ptr<ChunkPipeline>& pipeline) {
-  ListingWriter header(options.format);
-  const NextLine first = copy_header(io, header, counts);
+  ListingWriter header(options.format, options.layout);
+  const NextLine first = copy_header(io, header, options.layout, counts);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
   return body_pass(io, options, counts, first, pipeline);
 }

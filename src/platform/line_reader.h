@@ -71,6 +71,13 @@ class LineReader {
   /// kInterrupted: the break key was pressed while the read was blocked.
   Line read_line();
 
+  /// Reads ahead, handing nothing out, until `size` bytes wait or the input
+  /// ends (a failed or interrupted read ends the look too, and the next read
+  /// meets it again). The bytes waiting, which the next reads hand out as
+  /// ever; `whole` tells whether they reach the end of the input. The buffer
+  /// grows to `size` when it is smaller. Throws std::bad_alloc.
+  std::string_view look_ahead(std::size_t size, bool& whole);
+
   /// Hands out every byte read but not yet handed out as lines, at once.
   std::string_view take_buffered();
 
@@ -90,6 +97,7 @@ class LineReader {
   bool regular_;  // a regular file, whose reads never block
   Edges& edges_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;   // bytes buffer_ holds
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read
   bool at_end_ = false;
