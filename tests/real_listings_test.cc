@@ -24,13 +24,18 @@ struct Switches {
 /// `line` as the word count sees it. With `colours` its colour codes are
 /// removed, as the switches remove them from descriptions: on both sides, so
 /// that codes a run keeps in a header or heading line count the same in the
-/// input and the output. The continuation bar, a bar in column 32 after 31
-/// blanks, counts as a blank: the cleaned listing writes one before every
-/// continuation text, and the bar of the input's continuation lines is not
-/// text.
+/// input and the output. The continuation bar, a bar that is the first byte
+/// other than a blank of a line that begins with a blank, counts as a blank
+/// unless it opens a PIPE code: the cleaned listing writes one before every
+/// continuation text in a listing with bars, and the bar of the input's
+/// continuation lines is not text, wherever it stands.
 std::string as_counted(std::string_view line, bool colours) {
   std::string text(line);
-  if (text.size() >= 32 && text.compare(0, 31, std::string(31, ' ')) == 0 && text[31] == '|') text[31] = ' ';
+  const auto code = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (const std::size_t bar = text.find_first_not_of(' '); bar != 0 && bar != std::string::npos && text[bar] == '|' &&
+                                                           !(bar + 2 < text.size() && code(text[bar + 1]) && code(text[bar + 2]))) {
+    text[bar] = ' ';
+  }
   if (colours) text = reference::ref_strip_ansi(reference::ref_strip_pipe(reference::ref_strip_wildcat(reference::ref_strip_pcboard(text))));
   return text;
 }
@@ -53,8 +58,8 @@ std::vector<std::string> words_of(std::string_view text) {
 
 /// The words of a listing, line by line. In the output the placeholder of
 /// an entry without description is left out where it stands: right after an
-/// entry prefix of 32 or 33 columns, or at the start of a line (after an entry
-/// line too short for a prefix).
+/// entry prefix, which ends in a blank or in column 32 or 33, or at the start
+/// of a line (after an entry line too short for a prefix).
 std::vector<std::string> listing_words(std::string_view listing, bool colours, bool output) {
   constexpr std::string_view kPlaceholder = "No description used.\r\n";
   std::vector<std::string> words;
@@ -64,7 +69,7 @@ std::vector<std::string> listing_words(std::string_view listing, bool colours, b
     listing.remove_prefix(line.size());
     if (output && line.ends_with(kPlaceholder)) {
       const std::size_t before = line.size() - kPlaceholder.size();
-      if (before == 0 || before == 32 || before == 33) line.remove_suffix(kPlaceholder.size());
+      if (before == 0 || line[before - 1] == ' ' || before == 32 || before == 33) line.remove_suffix(kPlaceholder.size());
     }
     for (std::string& word : words_of(as_counted(line, colours))) words.push_back(std::move(word));
   }
@@ -88,9 +93,10 @@ std::string first_difference(const std::vector<std::string>& in, const std::vect
 }
 
 TEST(RealListings, EveryWordComesThroughInOrder) {
-  const char* const files[] = {"pcb145.dir", "allfile1.txt", "snakepit.dld", "southexp.lst",
-                               "access.lst", "fuzzylogic.txt", "filelist.txt"};
-  const Switches runs[] = {{{}, false}, {{"-p", "-c", "-i", "-a"}, true}};
+  const char* const files[] = {"pcb145.dir",   "allfile1.txt", "snakepit.dld", "southexp.lst", "access.lst",
+                               "fuzzylogic.txt", "filelist.txt", "stbfiles.bbs", "cybahq.lst",   "170-609.asc",
+                               "tdrfiles.txt", "sol_text.lst", "superhacker.files.bbs"};
+  const Switches runs[] = {{{}, false}, {{"-w"}, false}, {{"-p", "-c", "-i", "-a"}, true}};
   for (const char* file : files) {
     const std::string input = read_file(std::string(VORK_SOURCE_DIR) + "/tests/data/real/" + file);
     ASSERT_FALSE(input.empty()) << file;

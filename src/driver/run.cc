@@ -167,21 +167,6 @@ struct RunBuffers {
   RunBuffers(int input, Edges& edges) : reader(input, edges) {}
 };
 
-/// Learns the listing's columns from its first lines into `options`, and
-/// names them on standard error when they are not the PCBoard ones. False
-/// when memory for the look ahead is short, which is said.
-bool learn_columns(Consoles& consoles, LineReader& reader, RunOptions& options) {
-  try {
-    options.layout = learn_listing_layout(reader);
-  } catch (const std::bad_alloc&) {
-    consoles.report.write("Low on memory!\n");
-    print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
-    return false;
-  }
-  if (options.layout != kPcboardLayout) print_diagnostic(consoles, "layout learned: " + describe_layout(options.layout));
-  return true;
-}
-
 /// The warning for a listing in which no line is an entry line.
 std::string no_entry_warning(const ListingLayout& layout) {
   const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
@@ -282,6 +267,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   std::optional<RunBuffers> buffers;
   try {
     buffers.emplace(input.get(), edges);
+    if (layout.learn) buffers->reader.reserve(kLookAheadBytes);
   } catch (const std::bad_alloc&) {
     console.write("Low on memory!\n");
     print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
@@ -309,9 +295,6 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   } else {
     console.write("none\n\n");
   }
-  if (layout.learn) {
-    if (!learn_columns(consoles, buffers->reader, options)) return kExitRunBufferMemory;
-  }
   print_status_line(console, options.quiet);
   console.flush();
   set_status_line(status_label(options.quiet), !options.quiet);
@@ -324,6 +307,9 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(stats.old_size);
+  // The columns are learned in the pass's own time: a break while the first
+  // lines are read ahead ends the run as one during the pass.
+  if (layout.learn) options.layout = learn_listing_layout(buffers->reader);
   ListingIo io{buffers->reader, output, progress, list, parallelism};
   const PassResult result = process_within_memory(io, options, stats);
   set_status_line({}, false);
@@ -355,6 +341,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   }
   free_list(list);
   print_statistics(console, stats);
+  if (options.layout != kPcboardLayout) print_diagnostic(consoles, "layout learned: " + describe_layout(options.layout));
   if (stats.entry_lines == 0 && stats.lines_read > 1) print_diagnostic(consoles, no_entry_warning(options.layout));
   return end_with_cursor_or_signal(console, kExitOk);
 }

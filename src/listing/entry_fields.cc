@@ -45,9 +45,13 @@ void set_iso_date(int yy, int month, int day, EntryFields& fields) {
 void read_date(std::string_view date, const ListingLayout& layout, EntryFields& fields) {
   if (date.size() != date_width(layout.shape)) return;
   if (date.size() == 9) {
+    const char separator = layout.shape == DateShape::kDdMonYy ? '-' : ' ';
+    if (date[2] != separator || date[6] != separator) return;
     const int year = digit(date[7]) ? two_digits(date[7], date[8]) : -1;
     return set_iso_date(year, layout::month_number(date.data() + 3), two_digits(date[0], date[1]), fields);
   }
+  const char separator = layout.shape == DateShape::kMmDdYy ? '-' : '/';
+  if (date[2] != separator || date[5] != separator) return;
   const int a = two_digits(date[0], date[1]);
   const int b = two_digits(date[3], date[4]);
   const int c = digit(date[6]) ? two_digits(date[6], date[7]) : -1;
@@ -61,26 +65,28 @@ EntryFields entry_fields(std::string_view line, const ListingLayout& layout) {
   const std::string_view text = without_line_end(line);
   EntryFields fields;
   fields.name = text.substr(0, text.find(' '));
-  // The size: the bytes other than blanks that the size's last column is
-  // among, short of the date.
+  // The size: the digits and commas ending in its column, when a blank or
+  // the line's end follows; else, as written, the bytes other than blanks
+  // around that column ("NUKED", "12K"), short of the name and the date.
   const std::size_t last = layout.size_column - 1;
   if (last < text.size() && text[last] != ' ') {
-    std::size_t begin = last;
-    while (begin > 0 && text[begin - 1] != ' ') --begin;
+    std::size_t begin = last + 1;
+    while (begin > fields.name.size() && (digit(text[begin - 1]) || text[begin - 1] == ',')) --begin;
+    const bool number = begin <= last && digit(text[begin]) && digit(text[last]) &&
+                        (last + 1 == text.size() || text[last + 1] == ' ');
     std::size_t end = last + 1;
-    while (end < text.size() && end + 1 < layout.date_column && text[end] != ' ') ++end;
-    fields.size = text.substr(begin, end - begin);
-    bool number = digit(fields.size.front());
-    for (const char c : fields.size) {
-      if (digit(c)) {
-        if (!(fields.size_number.empty() && c == '0')) fields.size_number.push_back(c);
-      } else if (c != ',') {
-        number = false;
+    if (number) {
+      for (std::size_t i = begin; i < end; ++i) {
+        if (digit(text[i]) && !(fields.size_number.empty() && text[i] == '0')) fields.size_number.push_back(text[i]);
       }
+      // Leading zeros dropped, the last digit kept: "00" is the number 0.
+      if (fields.size_number.empty()) fields.size_number.push_back('0');
+    } else {
+      begin = last;
+      while (begin > fields.name.size() && text[begin - 1] != ' ') --begin;
+      while (end < text.size() && end + 1 < layout.date_column && text[end] != ' ') ++end;
     }
-    // Leading zeros dropped, the last digit kept: "00" is the number 0.
-    if (!number) fields.size_number.clear();
-    else if (fields.size_number.empty()) fields.size_number.push_back('0');
+    if (begin < end) fields.size = text.substr(begin, end - begin);
   }
   if (text.size() >= layout.date_column) fields.date = text.substr(layout.date_column - 1, date_width(layout.shape));
   read_date(fields.date, layout, fields);

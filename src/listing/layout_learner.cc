@@ -1,5 +1,6 @@
 #include "listing/layout_learner.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -219,8 +220,16 @@ ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
 }
 
 ListingLayout learn_listing_layout(LineReader& input) {
+  // Read on until the sample is complete: a pipe may hand out its first
+  // lines long before the rest.
+  constexpr std::size_t kLookAhead = kLookAheadBytes;
   bool whole = false;
-  const std::string_view bytes = input.look_ahead(kSampleBytes + LineReader::kMaxLine, whole);
+  std::string_view bytes;
+  for (std::size_t before = 0;; before = bytes.size()) {
+    bytes = input.look_ahead(kLookAhead, whole);
+    if (whole || bytes.size() >= kLookAhead || bytes.size() == before) break;
+    if (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) >= kSampleReads) break;
+  }
   return learn_layout(sample_lines(bytes, whole));
 }
 

@@ -16,6 +16,9 @@ inline constexpr std::size_t kSampleReads = 1000;
 /// No line that begins past this many bytes of the listing is looked at.
 inline constexpr std::size_t kSampleBytes = std::size_t{1} << 20;
 
+/// The room the look ahead of learn_listing_layout takes in a reader.
+inline constexpr std::size_t kLookAheadBytes = kSampleBytes + LineReader::kMaxLine;
+
 /// The lines of `bytes`, the start of a listing, that the learner looks at:
 /// the lines of the first kSampleReads reads, as a reader would hand them
 /// out, none beginning past kSampleBytes, pieces of lines too long to read

@@ -108,11 +108,13 @@ TEST(ListingLayout, ContinuationTextStart) {
       {blanks(31) + "| text\r\n", " text\r\n"},                   // the layout's own: column 33 on
       {blanks(31) + "|text\r\n", "text\r\n"},                     // the bar is never text
       {blanks(31) + "|\r\n", "\r\n"},
-      {blanks(32) + "|receipts\r\n", "|receipts\r\n"},            // a bar in column 33 is text
+      {blanks(32) + "|receipts\r\n", "receipts\r\n"},             // a bar out of its column is still the line's bar
+      {blanks(31) + "| |0fHi\r\n", " |0fHi\r\n"},                 // ... but a second bar is text
+      {blanks(32) + "|0Fx\r\n", "|0Fx\r\n"},                      // ... and so is a PIPE code
       {blanks(31) + "different\r\n", "different\r\n"},           // text from column 32
       {blanks(33) + "text\r\n", " text\r\n"},                   // column 33 on: the cut removes its blanks
-      {blanks(29) + "| early\r\n", "| early\r\n"},                // a bar before column 32 is text
-      {"   |   Manages up to 20\r\n", "|   Manages up to 20\r\n"},
+      {blanks(29) + "| early\r\n", "early\r\n"},
+      {"   |   Manages up to 20\r\n", "Manages up to 20\r\n"},
       {" x", "x"},
       {" \tTab\r\n", "\tTab\r\n"},
   };

@@ -123,7 +123,7 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
   const auto head = [](const std::string& text, const std::string& expected) { return text.substr(0, expected.size()); };
   const std::string json_name = R"({"kind":"entry","name":"\"Q\\ß","size")";
   EXPECT_EQ(head(one_entry(OutputFormat::kJsonl, "\"Q\\\xE1", "x"), json_name), json_name);
-  EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "A,B \"C\"", "x"), R"("A,B ""C""",1,)"), R"("A,B ""C""",1,)");
+  EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "A,B\"C\"", "x"), R"("A,B""C""",1,)"), R"("A,B""C""",1,)");
   EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "\xE1.ZIP", "x"), "ß.ZIP,1,"), "ß.ZIP,1,");
 }
 

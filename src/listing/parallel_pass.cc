@@ -29,10 +29,18 @@ class ParallelPass {
     if (const PassResult r = pipeline_.take_free(chunk); r != PassResult::kGoOn) return r;
     chunk->input.assign(first_line);
     chunk->input.append(io_.input.take_buffered());
+    // A chunk that holds a chunk's worth already (the lines read ahead to
+    // learn the columns, or what a cut left over) is cut before more is
+    // read: a pipe need not give more before those lines are written.
+    bool cut_first = chunk->input.size() >= chunk_bytes_;
     for (;;) {
       bool at_end = false;
-      if (const PassResult r = fill(*chunk, at_end); r != PassResult::kGoOn) return stop_with(r, chunk);
-      if (at_end) return finish(chunk);
+      const bool read_first = !cut_first;
+      cut_first = false;
+      if (read_first) {
+        if (const PassResult r = fill(*chunk, at_end); r != PassResult::kGoOn) return stop_with(r, chunk);
+        if (at_end) return finish(chunk);
+      }
       const std::size_t cut = last_entry_start(chunk->input.view(), layout_);
       if (cut == 0 && !continuing_ && chunk->input.size() < longest_chunk_) continue;  // read on into the chunk
       if (cut == 0 || continuing_) {
@@ -49,6 +57,7 @@ class ParallelPass {
       chunk->input.truncate(cut);
       submit(chunk, false);
       chunk = next;
+      cut_first = chunk->input.size() >= chunk_bytes_;
     }
   }
 

@@ -81,7 +81,7 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
   }
 }
 
-std::string_view LineReader::look_ahead(std::size_t size, bool& whole) {
+void LineReader::reserve(std::size_t size) {
   if (size > capacity_) {
     std::unique_ptr<char[]> bigger(new char[size]);
     std::memcpy(bigger.get(), buffer_.get() + begin_, end_ - begin_);
@@ -90,8 +90,11 @@ std::string_view LineReader::look_ahead(std::size_t size, bool& whole) {
     buffer_ = std::move(bigger);
     capacity_ = size;
   }
-  while (end_ - begin_ < size && refill() == Result::kLine) {
-  }
+}
+
+std::string_view LineReader::look_ahead(std::size_t size, bool& whole) {
+  reserve(size);
+  if (end_ - begin_ < size) refill();
   whole = at_end_;
   return std::string_view(buffer_.get() + begin_, end_ - begin_);
 }

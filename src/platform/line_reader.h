@@ -71,11 +71,15 @@ class LineReader {
   /// kInterrupted: the break key was pressed while the read was blocked.
   Line read_line();
 
-  /// Reads ahead, handing nothing out, until `size` bytes wait or the input
-  /// ends (a failed or interrupted read ends the look too, and the next read
-  /// meets it again). The bytes waiting, which the next reads hand out as
-  /// ever; `whole` tells whether they reach the end of the input. The buffer
-  /// grows to `size` when it is smaller. Throws std::bad_alloc.
+  /// Makes room for `size` bytes waiting at once, for look_ahead. Throws
+  /// std::bad_alloc.
+  void reserve(std::size_t size);
+
+  /// Reads ahead once more, handing nothing out, when fewer than `size`
+  /// bytes wait and the input has not ended (a failed or interrupted read
+  /// ends the look, and the next read meets it again). The bytes waiting,
+  /// which the next reads hand out as ever; `whole` tells whether they reach
+  /// the end of the input. Throws std::bad_alloc.
   std::string_view look_ahead(std::size_t size, bool& whole);
 
   /// Hands out every byte read but not yet handed out as lines, at once.
