@@ -176,10 +176,14 @@ std::string no_entry_warning(const ListingLayout& layout) {
          std::to_string(last);
 }
 
-/// The pass over the listing; a failed allocation the pass cannot report
-/// itself is a buffer that could not be had.
-PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunStats& stats) {
+/// The pass over the listing, with the columns learned from its first
+/// lines first when `learn` (into `options`), in the pass's own time: a
+/// break while they are read ahead ends the run as one during the pass. A
+/// failed allocation the pass cannot report itself is a buffer that could
+/// not be had.
+PassResult process_within_memory(ListingIo& io, bool learn, RunOptions& options, RunStats& stats) {
   try {
+    if (learn) options.layout = learn_listing_layout(io.input);
     return process_listing(io, options, stats);
   } catch (const std::bad_alloc&) {
     return PassResult::kNoBufferMemory;
@@ -267,7 +271,6 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   std::optional<RunBuffers> buffers;
   try {
     buffers.emplace(input.get(), edges);
-    if (layout.learn) buffers->reader.reserve(kLookAheadBytes);
   } catch (const std::bad_alloc&) {
     console.write("Low on memory!\n");
     print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
@@ -307,11 +310,8 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(stats.old_size);
-  // The columns are learned in the pass's own time: a break while the first
-  // lines are read ahead ends the run as one during the pass.
-  if (layout.learn) options.layout = learn_listing_layout(buffers->reader);
   ListingIo io{buffers->reader, output, progress, list, parallelism};
-  const PassResult result = process_within_memory(io, options, stats);
+  const PassResult result = process_within_memory(io, layout.learn, options, stats);
   set_status_line({}, false);
   const int read_error = buffers->reader.error();
   if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error, edges);

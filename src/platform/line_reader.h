@@ -71,10 +71,6 @@ class LineReader {
   /// kInterrupted: the break key was pressed while the read was blocked.
   Line read_line();
 
-  /// Makes room for `size` bytes waiting at once, for look_ahead. Throws
-  /// std::bad_alloc.
-  void reserve(std::size_t size);
-
   /// Reads ahead once more, handing nothing out, when fewer than `size`
   /// bytes wait and the input has not ended (a failed or interrupted read
   /// ends the look, and the next read meets it again). The bytes waiting,
@@ -94,6 +90,10 @@ class LineReader {
   int error() const { return error_; }
 
  private:
+  /// Makes room for `size` bytes waiting at once, the look ahead. Throws
+  /// std::bad_alloc.
+  void reserve(std::size_t size);
+
   /// Reads more bytes behind those not yet handed out.
   Result refill();
 
