@@ -342,7 +342,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   free_list(list);
   print_statistics(console, stats);
   if (options.layout != kPcboardLayout) print_diagnostic(consoles, "layout learned: " + describe_layout(options.layout));
-  if (stats.entry_lines == 0 && stats.lines_read > 1) print_diagnostic(consoles, no_entry_warning(options.layout));
+  if (stats.entry_lines() == 0 && stats.lines_read > 1) print_diagnostic(consoles, no_entry_warning(options.layout));
   return end_with_cursor_or_signal(console, kExitOk);
 }
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <map>
 
+#include "filters/byte_scan.h"
 #include "filters/char_class.h"
 #include "filters/strings.h"
 #include "platform/line_reader.h"
@@ -124,17 +126,41 @@ ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
   for (const std::string_view line : sample) {
     const std::string_view text = without_line_end(line);
     if (text.empty() || text[0] == ' ') continue;
-    for (std::size_t i = 0; i + 8 <= text.size(); ++i) {
-      // Every shape has a digit in its second column and a separator in its
-      // third: most columns are passed over at once.
-      if (!digit(text[i + 1])) continue;
-      const char separator = text[i + 2];
-      if (separator != '-' && separator != '/' && separator != ' ') continue;
-      for (std::size_t s = 0; s < kDateShapeCount; ++s) {
-        if (!carries(text, i, kShapes[s])) continue;
-        if (counts[s].size() <= i) counts[s].resize(i + 1);
-        ++counts[s][i];
+    const auto count = [&](std::size_t s, std::size_t i) {
+      if (!carries(text, i, kShapes[s])) return;
+      if (counts[s].size() <= i) counts[s].resize(i + 1);
+      ++counts[s][i];
+    };
+    // The separator in the third column tells which shapes may stand there.
+    const auto count_at = [&](std::size_t i) {
+      switch (text[i + 2]) {
+        case '-':
+          count(0, i);
+          count(2, i);
+          break;
+        case '/':
+          count(1, i);
+          break;
+        default:
+          // A blank after a digit ends many a number; the month's letters
+          // and the second blank come first.
+          if (i + 9 <= text.size() && text[i + 6] == ' ' && (text[i + 3] | 0x20) >= 'a') count(3, i);
+          break;
       }
+    };
+    // Every shape has a digit in its second column and a separator in its
+    // third: eight columns are passed over at once where none has both.
+    std::size_t i = 0;
+    for (; i + 10 <= text.size(); i += 8) {
+      const std::uint64_t next = load_word(text.data() + i + 2);
+      std::uint64_t starts = digit_lanes(load_word(text.data() + i + 1)) &
+                             (zero_lanes(next ^ broadcast('-')) | zero_lanes(next ^ broadcast('/')) |
+                              zero_lanes(next ^ broadcast(' ')));
+      for (; starts != 0; starts &= starts - 1) count_at(i + static_cast<std::size_t>(std::countr_zero(starts)) / 8);
+    }
+    for (; i + 8 <= text.size(); ++i) {
+      const char separator = text[i + 2];
+      if (digit(text[i + 1]) && (separator == '-' || separator == '/' || separator == ' ')) count_at(i);
     }
   }
   // The winner: the highest count, then the earlier shape, then the smaller column.

@@ -75,6 +75,10 @@ struct ListingLayout {
 /// to 31, text from 34, continuation lines of 31 blanks and "| ".
 inline constexpr ListingLayout kPcboardLayout{};
 
+/// What opens a continuation line in the PCBoard columns: 31 blanks, the
+/// bar and a blank.
+inline constexpr std::string_view kPcboardContinuation = "                               | ";
+
 /// The learned-layout line's text: "DD-Mon-YY dates in columns 23-31, sizes
 /// ending in column 21, text from column 34".
 std::string describe_layout(const ListingLayout& layout);
@@ -183,15 +187,19 @@ std::size_t irregular_text_start(std::string_view line, const ListingLayout& lay
 /// unless the bar opens a PIPE colour code.
 std::size_t past_own_bar(std::string_view line, std::size_t from);
 
-/// True when the `n` bytes at `p` are all blanks.
+/// True when the `n` bytes at `p` are all blanks; eight at a time, the last
+/// eight overlapping the ones before.
 inline bool all_blanks(const char* p, std::size_t n) {
-  for (; n >= 8; n -= 8, p += 8) {
-    if (load_word(p) != broadcast(' ')) return false;
+  if (n < 8) {
+    for (; n > 0; --n, ++p) {
+      if (*p != ' ') return false;
+    }
+    return true;
   }
-  for (; n > 0; --n, ++p) {
-    if (*p != ' ') return false;
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    if (load_word(p + i) != broadcast(' ')) return false;
   }
-  return true;
+  return load_word(p + n - 8) == broadcast(' ');
 }
 
 }  // namespace layout

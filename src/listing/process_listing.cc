@@ -30,17 +30,31 @@ NextLine copy_header(ListingIo& io, ListingWriter& writer, const ListingLayout& 
   }
 }
 
-/// The single-threaded body pass: every line in turn, from `line` on. kEnd
-/// once the input is exhausted and everything is written.
-PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine line) {
-  BodyPass pass(options, io.list);
+/// The lines of the single-threaded body pass, from `line` on, in the
+/// columns take_line_in<kPcboard> reads: kEnd once the input is exhausted.
+template <bool kPcboard>
+PassResult single_body_pass_in(BodyPass& pass, ListingIo& io, const RunOptions& options, PassCounts& counts,
+                               NextLine line) {
   while (line.result == PassResult::kGoOn) {
     if (!options.quiet) io.progress.update_progress(counts.bytes_read);
-    if (const PassResult r = pass.take_line(line.text, line.continues, io.output, counts); r != PassResult::kGoOn) return r;
+    if (const PassResult r = pass.take_line_in<kPcboard>(line.text, line.continues, io.output, counts);
+        r != PassResult::kGoOn) {
+      return r;
+    }
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return r;
     line = next_line(io.input, counts, ReadBy::kBodyPass);
     if (line.result != PassResult::kGoOn && line.result != PassResult::kEnd) return line.result;
   }
+  return PassResult::kEnd;
+}
+
+/// The single-threaded body pass: every line in turn, from `line` on. kEnd
+/// once the input is exhausted and everything is written.
+PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine line) {
+  BodyPass pass(options, io.list);
+  const PassResult lines = pass.in_pcboard_columns() ? single_body_pass_in<true>(pass, io, options, counts, line)
+                                                      : single_body_pass_in<false>(pass, io, options, counts, line);
+  if (lines != PassResult::kEnd) return lines;
   if (const PassResult r = pass.finish_input(io.output, counts); r != PassResult::kGoOn) return r;
   if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return r;
   return PassResult::kEnd;
