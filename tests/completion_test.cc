@@ -42,7 +42,7 @@ std::set<std::string> offered(const std::vector<std::string>& words) {
 
 /// Everything offered after the two names when nothing is given yet.
 std::set<std::string> everything() {
-  std::set<std::string> all = {"--format=dir", "--format=jsonl", "--format=csv"};
+  std::set<std::string> all = {"--format=dir", "--format=jsonl", "--format=csv", "--layout=auto", "--layout=pcboard"};
   for (const Switch& s : kSwitches) all.insert(std::string("-") + s.letter);
   for (char digit = '0'; digit <= '9'; ++digit) all.insert(std::string("-") + digit);
   return all;
@@ -60,6 +60,12 @@ TEST(BashCompletion, OffersTheSwitchesOfTheTable) {
     EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "-" + upper, "-"}), rest);
     EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "-" + upper + "long", "-"}), rest);
   }
+  // The layout, given once, is not offered again; its values are.
+  std::set<std::string> no_layout = everything();
+  no_layout.erase("--layout=auto");
+  no_layout.erase("--layout=pcboard");
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--LAYOUT=pcboard", "-"}), no_layout);
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--layout", "=", ""}), (std::set<std::string>{"auto", "pcboard"}));
 }
 
 }  // namespace
