@@ -8,22 +8,6 @@
 namespace vork::test {
 namespace {
 
-/// What a run over `input` wrote and said.
-struct Cleaned {
-  int status;
-  std::string output;
-  std::string errors;
-};
-
-Cleaned clean(const std::string& input, std::vector<std::string> switches = {}) {
-  ScratchDir dir;
-  write_file(dir.path("in.lst"), input);
-  std::vector<std::string> args = {"in.lst", "out.lst", "-q"};
-  args.insert(args.end(), switches.begin(), switches.end());
-  const RunResult r = run_vork(args, dir.dir());
-  return {r.status, read_file(dir.path("out.lst")), r.errors};
-}
-
 /// `lines`, each ended by CR LF.
 std::string lines(std::initializer_list<std::string> each) {
   std::string all;
@@ -93,7 +77,9 @@ TEST(Layouts, WorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Cleaned r = clean(c.input, c.switches);
+    std::vector<std::string> switches = c.switches;
+    switches.push_back("-q");
+    const Cleaned r = clean(c.input, switches);
     EXPECT_EQ(r.status, kExitOk);
     EXPECT_EQ(r.output, c.output);
     EXPECT_EQ(r.errors, c.errors);

@@ -9,22 +9,6 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-/// Runs vork over `input` with `switches` and returns the output listing.
-struct Cleaned {
-  int status;
-  std::string output;
-  std::string console;
-};
-
-Cleaned clean(const std::string& input, std::vector<std::string> switches = {}) {
-  ScratchDir dir;
-  write_file(dir.path("in.lst"), input);
-  std::vector<std::string> args = {"in.lst", "out.lst"};
-  args.insert(args.end(), switches.begin(), switches.end());
-  RunResult r = run_vork(args, dir.dir());
-  return {r.status, read_file(dir.path("out.lst")), r.output};
-}
-
 /// The three statistics lines as the report prints them.
 std::string statistics(int files, int old_lines, int new_lines, std::size_t old_size, std::size_t new_size) {
   char buf[512];
