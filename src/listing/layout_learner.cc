@@ -104,7 +104,7 @@ std::vector<std::string_view> sample_lines(std::string_view bytes, bool whole_in
   std::vector<std::string_view> lines;
   std::size_t at = 0;
   bool continues = false;
-  for (std::size_t reads = 0; reads < kSampleReads && at < bytes.size() && at <= kSampleBytes; ++reads) {
+  for (std::size_t reads = 0; reads < kSampleReads && at < bytes.size() && at < kSampleBytes; ++reads) {
     const std::string_view rest = bytes.substr(at);
     std::size_t n = LineReader::whole_line_length(rest);
     if (n == 0) {

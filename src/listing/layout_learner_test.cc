@@ -80,6 +80,11 @@ TEST(LayoutLearner, LooksAtTheFirstReadsOnly) {
   // A piece of a line too long to read whole is left out, though it counts as a read.
   std::string pieces = std::string(LineReader::kMaxLine - 1, 'x') + "A.ZIP   12 01-02-95  text\r\n";
   EXPECT_EQ(sample_lines(pieces, true).size(), 1u);
+  // No line that begins past the first MiB.
+  const std::string mib(kSampleBytes - 1, 'x');
+  EXPECT_EQ(sample_lines(mib + "\nA\r\n", true).size(), 1u);
+  EXPECT_EQ(sample_lines(mib + "\n", true).size(), 1u);
+  EXPECT_EQ(sample_lines(std::string(kSampleBytes - 2, 'x') + "\nA\r\n", true).size(), 2u);  // the long line's first piece, and A
   // Bytes not all read: a last line without a line feed waits.
   EXPECT_EQ(sample_lines("A\r\nB", false).size(), 1u);
   EXPECT_EQ(sample_lines("A\r\nB", true).size(), 2u);

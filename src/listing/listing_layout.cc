@@ -62,7 +62,11 @@ std::string describe_layout(const ListingLayout& layout) {
   return text;
 }
 
-bool has_date_dashes(std::string_view line) { return column_is(line, 26, '-') || column_is(line, 29, '-'); }
+bool has_date_dashes(std::string_view line) {
+  // The dashes of the PCBoard date, two and five columns into it.
+  const std::size_t date = kPcboardLayout.date_column;
+  return column_is(line, date + 2, '-') || column_is(line, date + 5, '-');
+}
 
 bool ends_header(std::string_view line, const ListingLayout& layout) {
   if (layout == kPcboardLayout) return has_date_dashes(line);
