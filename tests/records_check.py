@@ -31,8 +31,8 @@ MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", 
 class Columns:
     """Where the listing's fields stand, from a SHAPE,D,S,T,BAR argument."""
 
-    def __init__(self, spec):
-        shape, date, size, text_column, bar = spec.split(",")
+    def __init__(self, argument):
+        shape, date, size, text_column, bar = argument.split(",")
         self.shape = shape
         self.date = int(date)
         self.width = 8 if shape in ("MM-DD-YY", "MM/DD/YY") else 9
