@@ -152,7 +152,29 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   const int ratio = data[1] >> 4;
   options.ratio = ratio < 10 ? ratio : -1;
 
-  const std::string_view raw(reinterpret_cast<const char*>(data) + 3, size - 3);
+  // With the top bit of the third byte, the fourth chooses the columns, as
+  // a listing's could be learned: a date of any shape in columns 3 to 18,
+  // the size ending two columns before it, the text one or two columns
+  // after its end, bars on continuations or none.
+  std::size_t skip = 3;
+  vork::reference::ModelColumns columns;
+  if ((data[2] & 128u) != 0 && size >= 4) {
+    const std::uint8_t g = data[3];
+    skip = 4;
+    const auto shape = static_cast<vork::DateShape>(g & 3u);
+    const std::size_t date = 3 + ((g >> 2) & 15u);
+    options.layout.shape = shape;
+    options.layout.date_column = date;
+    options.layout.size_column = date - 2;
+    options.layout.text_column = date + vork::date_width(shape) + 1 + ((g >> 6) & 1u);
+    options.layout.bar = (g & 128u) != 0;
+    columns.date = static_cast<vork::reference::ModelDate>(g & 3u);
+    columns.date_column = options.layout.date_column;
+    columns.size_column = options.layout.size_column;
+    columns.text_column = options.layout.text_column;
+    columns.bar = options.layout.bar;
+  }
+  const std::string_view raw(reinterpret_cast<const char*>(data) + skip, size - skip);
   const std::string input = lines == Lines::kOneStretched ? stretch(raw, data[2]) : std::string(raw);
 
   const Lists& lists = bench().lists;
@@ -190,7 +212,7 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   model.wordwrap = options.wordwrap;
   model.ratio = options.ratio;
   if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
-  hold_to_model(input, out, stats, model);
+  hold_to_model(input, out, stats, model, columns);
 }
 
 }  // namespace vork::fuzz

@@ -14,7 +14,9 @@ enum class Lines {
 
 /// Runs one fuzz input through the whole listing engine: the first three
 /// bytes choose the switches, the list, the chunk size of the parallel pass
-/// and the stretch; the rest is the listing. The single pass and the
+/// and the stretch, and whether a fourth byte chooses columns other than
+/// the PCBoard ones (any date shape, date, size and text columns, bars or
+/// none); the rest is the listing. The single pass and the
 /// parallel pass on three threads must write and count the same, and both
 /// what the model of the layout works out. Aborts, saying which property
 /// broke, when one does.

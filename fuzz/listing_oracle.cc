@@ -10,8 +10,8 @@
 namespace vork::fuzz {
 
 void hold_to_model(std::string_view input, std::string_view out, const RunStats& stats,
-                   const reference::ModelSwitches& model) {
-  const reference::ModelListing expected = reference::model_listing(input, model);
+                   const reference::ModelSwitches& model, const reference::ModelColumns& columns) {
+  const reference::ModelListing expected = reference::model_listing(input, model, columns);
   if (out != expected.output) {
     const auto differ = std::mismatch(out.begin(), out.end(), expected.output.begin(), expected.output.end());
     std::fprintf(stderr, "output %zu bytes, model %zu bytes, first difference at byte %zu\n", out.size(),
@@ -22,7 +22,7 @@ void hold_to_model(std::string_view input, std::string_view out, const RunStats&
   require(stats.files_kept == expected.files_kept, "files_kept counts the prefixes written");
   require(stats.lines_written == expected.lines_written, "lines_written counts the header lines and the line ends written");
 
-  const reference::ListingCheck check = reference::check_listing(input, out, model.nuked, model.wordwrap);
+  const reference::ListingCheck check = reference::check_listing(input, out, model.nuked, model.wordwrap, columns);
   require(check.failure.empty(), check.failure.c_str());
   require(check.files_kept == expected.files_kept && check.lines_written == expected.lines_written,
           "the layout check reads the model's figures back");

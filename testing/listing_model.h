@@ -3,7 +3,9 @@
 
 // A second opinion on the listing layout, worked out from the layout's rules
 // as the README states them, with nothing taken from the program's own code:
-// how the input falls into lines and pieces of lines, where the header ends,
+// how the input falls into lines and pieces of lines, in which columns (the
+// PCBoard ones, or any others a listing's columns were learned as), where
+// the header ends,
 // which body lines are entry, continuation and heading lines, which lines are
 // copied as they stand, what an entry writes before its text, where a line's
 // text begins, when an entry gets "No description used." and when it is
@@ -32,13 +34,35 @@ namespace vork::reference {
 
 /// The longest line read whole, its line feed counted.
 inline constexpr std::size_t kModelMaxLine = 65536;
-/// The columns of an entry line written as they are: name, size, date, two blanks.
-inline constexpr std::size_t kModelPrefixColumns = 33;
-/// The most colour-free columns of text a re-flowed line holds.
-inline constexpr std::size_t kModelWrapColumns = 45;
-/// Opens every continuation line written: 31 blanks, a vertical bar, a blank.
-inline constexpr std::string_view kModelContinuation = "                               | ";
-static_assert(kModelContinuation.size() == kModelPrefixColumns);
+
+/// The ways a date is written.
+enum class ModelDate { kMmDdYy, kMmSlashDdYy, kDdMonYy, kDdSpaceMonYy };
+
+/// Where a listing's columns stand, each counted from 1.
+struct ModelColumns {
+  ModelDate date = ModelDate::kMmDdYy;
+  std::size_t date_column = 24;  ///< the date's first column
+  std::size_t size_column = 21;  ///< the size's last digit
+  std::size_t text_column = 34;  ///< where an entry's text begins
+  bool bar = true;               ///< continuation lines written with "| "
+
+  /// The PCBoard DIR columns.
+  bool pcboard() const {
+    return date == ModelDate::kMmDdYy && date_column == 24 && size_column == 21 && text_column == 34 && bar;
+  }
+  /// The columns of an entry line written as they are: name, size, date, two blanks.
+  std::size_t prefix() const { return text_column - 1; }
+  /// The most colour-free columns of text a re-flowed line holds: 45 for the PCBoard columns.
+  std::size_t wrap() const { return text_column < 79 ? 79 - text_column : 0; }
+  /// Opens every continuation line written: blanks up to the column before
+  /// the text, the last two of them a bar and a blank when there are bars.
+  std::string continuation() const {
+    return bar ? std::string(text_column - 3, ' ') + "| " : std::string(text_column - 1, ' ');
+  }
+};
+
+/// The PCBoard columns: size ending in 21, date MM-DD-YY in 24 to 31, text from 34, bars.
+inline const ModelColumns kModelPcboard{};
 /// Completes the line of an entry none of whose text survived.
 inline constexpr std::string_view kModelNoDescription = "No description used.\r\n";
 /// The same without its line end, as a written line's text reads.
@@ -77,7 +101,7 @@ inline int model_column(std::string_view line, std::size_t n) {
 }
 
 /// A dash where a date has its dashes, column 26 or 29: the first such line
-/// that is no later piece of a long line ends the header.
+/// that is no later piece of a long line ends a PCBoard listing's header.
 inline bool model_dated(std::string_view line) { return model_column(line, 26) == '-' || model_column(line, 29) == '-'; }
 
 /// Column `n` holds a digit 0 to 9.
@@ -86,16 +110,52 @@ inline bool model_digit(std::string_view line, std::size_t n) {
   return c >= '0' && c <= '9';
 }
 
-/// An entry line: column 1 holds anything but a blank, and columns 24 to 31
-/// a date MM-DD-YY whose month and day may each begin with a blank instead
-/// of a digit.
-inline bool model_entry(std::string_view line) {
+/// Columns n and n+1 hold a number of two digits, the first of which may be a blank.
+inline bool model_two_digits(std::string_view line, std::size_t n) {
+  return (model_digit(line, n) || model_column(line, n) == ' ') && model_digit(line, n + 1);
+}
+
+/// Columns n to n+2 spell an English month's abbreviation, in any letter case.
+inline bool model_month(std::string_view line, std::size_t n) {
+  static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+  std::string word;
+  for (std::size_t k = n; k < n + 3; ++k) {
+    const int c = model_column(line, k);
+    if (c == -1) return false;
+    word += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  }
+  return std::any_of(std::begin(kMonths), std::end(kMonths), [&](const char* m) { return word == m; });
+}
+
+/// An entry line: column 1 holds anything but a blank, and from the date
+/// column a date of the columns' shape (MM-DD-YY: month and day each may
+/// begin with a blank instead of a digit; DD-Mon-YY: the day may).
+inline bool model_entry(std::string_view line, const ModelColumns& columns = kModelPcboard) {
   const int first = model_column(line, 1);
   if (first == -1 || first == ' ') return false;
-  const bool month = (model_digit(line, 24) || model_column(line, 24) == ' ') && model_digit(line, 25);
-  const bool day = (model_digit(line, 27) || model_column(line, 27) == ' ') && model_digit(line, 28);
-  const bool year = model_digit(line, 30) && model_digit(line, 31);
-  return month && model_column(line, 26) == '-' && day && model_column(line, 29) == '-' && year;
+  const std::size_t c = columns.date_column;
+  switch (columns.date) {
+    case ModelDate::kMmDdYy:
+    case ModelDate::kMmSlashDdYy: {
+      const char separator = columns.date == ModelDate::kMmDdYy ? '-' : '/';
+      return model_two_digits(line, c) && model_column(line, c + 2) == separator && model_two_digits(line, c + 3) &&
+             model_column(line, c + 5) == separator && model_digit(line, c + 6) && model_digit(line, c + 7);
+    }
+    case ModelDate::kDdMonYy:
+    case ModelDate::kDdSpaceMonYy: {
+      const char separator = columns.date == ModelDate::kDdMonYy ? '-' : ' ';
+      return model_two_digits(line, c) && model_column(line, c + 2) == separator && model_month(line, c + 3) &&
+             model_column(line, c + 6) == separator && model_digit(line, c + 7) && model_digit(line, c + 8);
+    }
+  }
+  return false;
+}
+
+/// The first line of the body: in the PCBoard columns one with a date's
+/// dash in column 26 or 29, in others the first entry line.
+inline bool model_ends_header(std::string_view line, const ModelColumns& columns) {
+  return columns.pcboard() ? model_dated(line) : model_entry(line, columns);
 }
 
 /// A continuation line: column 1 is a blank, and some byte other than a blank
@@ -106,24 +166,24 @@ inline bool model_continuation(std::string_view line) {
   return text.find_first_not_of(' ') != std::string_view::npos;
 }
 
-/// An entry the BBS has nuked: column 21, where the size ends, holds no
-/// digit (or is past the line's end), or the size is a lone 0 (a blank in
-/// column 20, 0 in column 21).
-inline bool model_nuked(std::string_view line) {
-  const int last = model_column(line, 21);
+/// An entry the BBS has nuked: the size's last column (21) holds no digit
+/// (or is past the line's end), or the size is a lone 0 (a blank before a 0).
+inline bool model_nuked(std::string_view line, const ModelColumns& columns = kModelPcboard) {
+  const int last = model_column(line, columns.size_column);
   if (last < '0' || last > '9') return true;
-  return last == '0' && model_column(line, 20) == ' ';
+  return last == '0' && model_column(line, columns.size_column - 1) == ' ';
 }
 
 /// What an entry line writes before its text: the whole line, line end
-/// included, when its line end starts at or before column 33; else its
-/// first 33 columns when column 33 is a blank, and its first 32 when column
-/// 33 holds the first byte of the description.
-inline std::string_view model_prefix(std::string_view line) {
+/// included, when its line end starts at or before the column before the
+/// text (33); else the columns up to that one when it is a blank, and one
+/// fewer when it holds the first byte of the description.
+inline std::string_view model_prefix(std::string_view line, const ModelColumns& columns = kModelPcboard) {
+  const std::size_t width = columns.prefix();
   const std::size_t line_end_column = ref_without_line_end(line).size() + 1;
-  if (line_end_column <= kModelPrefixColumns) return line;
-  const bool text_in_33 = model_column(line, kModelPrefixColumns) != ' ';
-  return line.substr(0, text_in_33 ? kModelPrefixColumns - 1 : kModelPrefixColumns);
+  if (line_end_column <= width) return line;
+  const bool text_before = model_column(line, width) != ' ';
+  return line.substr(0, text_before ? width - 1 : width);
 }
 
 /// The text of a line from column `from` up to its line end, its leading
@@ -135,39 +195,54 @@ inline std::string_view model_text_from(std::string_view line, std::size_t from)
   return text;
 }
 
-/// The column a continuation line's text starts in: 33 when columns 2 to 31
-/// are blanks and column 32 is a blank or the bar; else the first column
-/// after column 1 that holds no blank.
-inline std::size_t model_continuation_column(std::string_view line) {
+/// The column a continuation line's text starts in: the one before the text
+/// (33) when the columns from 2 up to the bar's (32) are blanks and the bar's
+/// is a blank or the bar; else the first column after column 1 that holds no
+/// blank. Then, when the bar's column holds no bar, a bar that opens the
+/// text (after its blanks) is the line's own bar and is passed over with
+/// the blanks after it, unless a PIPE code (the bar and two of 0-9, A-F)
+/// begins there.
+inline std::size_t model_continuation_column(std::string_view line, const ModelColumns& columns = kModelPcboard) {
+  const std::size_t bar_column = columns.text_column - 2;
   bool blanks = true;
-  for (std::size_t n = 2; n <= 31; ++n) blanks = blanks && model_column(line, n) == ' ';
-  const int bar = model_column(line, 32);
-  if (blanks && (bar == ' ' || bar == '|')) return 33;
+  for (std::size_t n = 2; n < bar_column; ++n) blanks = blanks && model_column(line, n) == ' ';
+  const int bar = model_column(line, bar_column);
   std::size_t n = 2;
+  if (blanks && (bar == ' ' || bar == '|')) {
+    n = bar_column + 1;
+    if (bar == '|') return n;
+  }
   while (model_column(line, n) == ' ') ++n;
-  return n;
+  if (model_column(line, n) != '|') return n;
+  const auto code = [&](std::size_t k) {
+    const int c = model_column(line, k);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+  };
+  if (code(n + 1) && code(n + 2)) return n;
+  return n + 1;
 }
 
 /// What a body line is, as far as the layout is concerned.
 enum class ModelKind { kEntry, kContinuation, kHeading, kPiece };
 
 /// The kind of `line` in the body.
-inline ModelKind model_kind(const ModelLine& line) {
+inline ModelKind model_kind(const ModelLine& line, const ModelColumns& columns = kModelPcboard) {
   if (line.continues) return ModelKind::kPiece;
-  if (model_entry(line.text)) return ModelKind::kEntry;
+  if (model_entry(line.text, columns)) return ModelKind::kEntry;
   if (model_continuation(line.text)) return ModelKind::kContinuation;
   return ModelKind::kHeading;
 }
 
-/// The description text of an entry, continuation or piece line: from
-/// column 33 of an entry line, from where a continuation line's text starts,
-/// and all of a piece; up to the line end, leading blanks removed.
-inline std::string_view model_cut(const ModelLine& line) {
-  switch (model_kind(line)) {
+/// The description text of an entry, continuation or piece line: from the
+/// column before the text (33) of an entry line, from where a continuation
+/// line's text starts, and all of a piece; up to the line end, leading
+/// blanks removed.
+inline std::string_view model_cut(const ModelLine& line, const ModelColumns& columns = kModelPcboard) {
+  switch (model_kind(line, columns)) {
     case ModelKind::kEntry:
-      return model_text_from(line.text, kModelPrefixColumns);
+      return model_text_from(line.text, columns.prefix());
     case ModelKind::kContinuation:
-      return model_text_from(line.text, model_continuation_column(line.text));
+      return model_text_from(line.text, model_continuation_column(line.text, columns));
     case ModelKind::kPiece:
       return model_text_from(line.text, 1);
     case ModelKind::kHeading:
@@ -238,21 +313,21 @@ inline bool model_clean(std::string_view cut, const ModelSwitches& sw, std::stri
 }
 
 /// Appends `text` re-flowed, starting right after an entry's prefix: a word
-/// joins the current line while the line's colour-free text stays within 45
-/// columns, else it opens a continuation line whatever its width. Ends the
-/// last line; returns the number of line ends written.
-inline std::int64_t model_reflow(std::string_view text, std::string& out) {
+/// joins the current line while the line's colour-free text stays within the
+/// columns' width (45), else it opens a continuation line whatever its
+/// width. Ends the last line; returns the number of line ends written.
+inline std::int64_t model_reflow(std::string_view text, std::string& out, const ModelColumns& columns = kModelPcboard) {
   std::int64_t line_ends = 0;
   std::size_t column = 0;
   bool first = true;
   for (const std::string_view word : model_words(text)) {
-    if (column + model_width(word) <= kModelWrapColumns) {
+    if (column + model_width(word) <= columns.wrap()) {
       if (!first) out += ' ';
       column += model_advance(word);
     } else {
       out += "\r\n";
       ++line_ends;
-      out += kModelContinuation;
+      out += columns.continuation();
       column = model_advance(word);
     }
     out += word;
@@ -270,13 +345,14 @@ struct ModelListing {
   std::int64_t lines_written = 0;  ///< header lines and body line ends written
 };
 
-/// The whole output of a run over `input` with switches `sw`.
-inline ModelListing model_listing(std::string_view input, const ModelSwitches& sw) {
+/// The whole output of a run over `input` with switches `sw`, in `columns`.
+inline ModelListing model_listing(std::string_view input, const ModelSwitches& sw,
+                                  const ModelColumns& columns = kModelPcboard) {
   ModelListing m;
   const std::vector<ModelLine> lines = model_lines(input);
   m.lines = static_cast<std::int64_t>(lines.size());
   std::size_t i = 0;
-  for (; i < lines.size() && (lines[i].continues || !model_dated(lines[i].text)); ++i) {
+  for (; i < lines.size() && (lines[i].continues || !model_ends_header(lines[i].text, columns)); ++i) {
     m.output += lines[i].text;
     ++m.lines_written;
   }
@@ -293,23 +369,23 @@ inline ModelListing model_listing(std::string_view input, const ModelSwitches& s
       m.output += kModelNoDescription;
       ++m.lines_written;
     }
-    if (gathered) m.lines_written += model_reflow(joined, m.output);
+    if (gathered) m.lines_written += model_reflow(joined, m.output, columns);
     open = false;
     gathered = false;
   };
   std::string text;
   for (; i < lines.size(); ++i) {
     const ModelLine& line = lines[i];
-    const ModelKind kind = model_kind(line);
+    const ModelKind kind = model_kind(line, columns);
     if (kind == ModelKind::kHeading) {
       complete();
       copying = true;
     } else if (kind == ModelKind::kEntry) {
       complete();
       copying = false;
-      dropped = sw.nuked && model_nuked(line.text);
+      dropped = sw.nuked && model_nuked(line.text, columns);
       if (!dropped) {
-        m.output += model_prefix(line.text);
+        m.output += model_prefix(line.text, columns);
         ++m.files_kept;
       }
       open = !dropped;
@@ -319,13 +395,13 @@ inline ModelListing model_listing(std::string_view input, const ModelSwitches& s
       ++m.lines_written;
       continue;
     }
-    if (dropped || !model_clean(model_cut(line), sw, text)) continue;
+    if (dropped || !model_clean(model_cut(line, columns), sw, text)) continue;
     if (sw.wordwrap) {
       // Collected: the entry is re-flowed whole once it is complete.
       joined = gathered ? joined + ' ' + text : text;
       gathered = true;
     } else {
-      if (!open) m.output += kModelContinuation;
+      if (!open) m.output += columns.continuation();
       m.output += model_trim(text);
       m.output += "\r\n";
       ++m.lines_written;
@@ -333,7 +409,7 @@ inline ModelListing model_listing(std::string_view input, const ModelSwitches& s
     open = false;
   }
   // The last entry's texts are written; an entry without any stays open.
-  if (gathered) m.lines_written += model_reflow(joined, m.output);
+  if (gathered) m.lines_written += model_reflow(joined, m.output, columns);
   return m;
 }
 
@@ -394,10 +470,13 @@ struct ModelGroup {
 /// last entry, the end of the output; every text line ending in CR LF,
 /// without outer blanks, its bytes drawn from its own entry's lines; in
 /// plain mode at most one written line per input line, in input order;
-/// under -w lines filled as the re-flow fills them, each within 45
-/// colour-free columns unless it is a continuation line opened by one wider
-/// word; nothing after the last group.
-inline ListingCheck check_listing(std::string_view input, std::string_view output, bool nuked, bool wordwrap) {
+/// under -w lines filled as the re-flow fills them, each within the
+/// columns' width (45) of colour-free columns unless it is a continuation
+/// line opened by one wider word; nothing after the last group. All in
+/// `columns`.
+inline ListingCheck check_listing(std::string_view input, std::string_view output, bool nuked, bool wordwrap,
+                                  const ModelColumns& columns = kModelPcboard) {
+  const std::string opener = columns.continuation();
   ListingCheck check;
   const std::vector<ModelLine> lines = model_lines(input);
   check.lines = static_cast<std::int64_t>(lines.size());
@@ -408,7 +487,7 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   };
 
   std::size_t i = 0;
-  for (; i < lines.size() && (lines[i].continues || !model_dated(lines[i].text)); ++i) {
+  for (; i < lines.size() && (lines[i].continues || !model_ends_header(lines[i].text, columns)); ++i) {
     if (output.substr(pos, lines[i].text.size()) != lines[i].text) return fail("the header is copied exactly");
     pos += lines[i].text.size();
   }
@@ -416,14 +495,14 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
 
   std::vector<ModelGroup> groups(1);  // the body begins with a block, empty when it begins with an entry
   for (; i < lines.size(); ++i) {
-    const ModelKind kind = model_kind(lines[i]);
+    const ModelKind kind = model_kind(lines[i], columns);
     if (kind == ModelKind::kEntry || (kind == ModelKind::kHeading && groups.back().entry)) {
       groups.back().followed = true;
       ModelGroup group;
       group.entry = kind == ModelKind::kEntry;
       if (group.entry) {
-        group.prefix = model_prefix(lines[i].text);
-        group.kept = !(nuked && model_nuked(lines[i].text));
+        group.prefix = model_prefix(lines[i].text, columns);
+        group.kept = !(nuked && model_nuked(lines[i].text, columns));
       }
       groups.push_back(group);
     }
@@ -432,7 +511,7 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
       group.copied.push_back(lines[i].text);
       continue;
     }
-    const std::string_view cut = model_cut(lines[i]);
+    const std::string_view cut = model_cut(lines[i], columns);
     if (!cut.empty()) group.cuts.push_back(cut);
   }
 
@@ -449,7 +528,7 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
     if (model_trim(text).size() != text.size()) return "written text carries no outer blanks";
     return nullptr;
   };
-  const auto continuation_next = [&] { return output.substr(pos).starts_with(kModelContinuation); };
+  const auto continuation_next = [&] { return output.substr(pos).starts_with(opener); };
 
   for (const ModelGroup& group : groups) {
     if (!group.entry) {
@@ -485,7 +564,7 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
     std::vector<std::string_view> written;
     bool on_entry_line = true;
     while (on_entry_line || continuation_next()) {
-      if (!on_entry_line) pos += kModelContinuation.size();
+      if (!on_entry_line) pos += opener.size();
       const std::size_t line_start = pos;
       if (const char* broken = take_line()) return fail(broken);
       if (on_entry_line && text == kModelNoDescriptionText && group.followed && !continuation_next()) {
@@ -513,15 +592,15 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
       const std::vector<std::string_view> words = model_words(written[n]);
       const bool continuation = n > 0;
       if (continuation && words.empty()) return fail("a re-flowed continuation line holds a word");
-      // An entry line left empty (column 0) had room for any word up to 45 columns.
-      if (continuation && column + model_width(words.front()) <= kModelWrapColumns) {
+      // An entry line left empty (column 0) had room for any word up to the width.
+      if (continuation && column + model_width(words.front()) <= columns.wrap()) {
         return fail("a re-flowed line opens only with a word the line before had no room for");
       }
       column = 0;
       for (std::size_t w = 0; w < words.size(); ++w) {
         const bool placed_anyway = continuation && w == 0;
-        if (!placed_anyway && column + model_width(words[w]) > kModelWrapColumns) {
-          return fail("a re-flowed line holds at most 45 colour-free columns unless it is one wider word");
+        if (!placed_anyway && column + model_width(words[w]) > columns.wrap()) {
+          return fail("a re-flowed line holds at most the width of colour-free columns unless it is one wider word");
         }
         column += model_advance(words[w]);
       }

@@ -408,4 +408,13 @@ bool is_percentage(const std::string& six) {
   return six.size() == 6 && digit(0) && digit(1) && six[2] == '.' && digit(3) && digit(4) && six[5] == '%';
 }
 
+Cleaned clean(const std::string& input, const std::vector<std::string>& switches) {
+  ScratchDir dir;
+  write_file(dir.path("in.lst"), input);
+  std::vector<std::string> args = {"in.lst", "out.lst"};
+  args.insert(args.end(), switches.begin(), switches.end());
+  RunResult r = run_vork(args, dir.dir());
+  return {r.status, read_file(dir.path("out.lst")), r.output, r.errors};
+}
+
 }  // namespace vork::test

@@ -135,6 +135,17 @@ RunResult run_vork_until_the_reader_leaves(const std::vector<std::string>& args,
 /// Runs the vork binary under test with `args`.
 RunResult run_vork(const std::vector<std::string>& args, const std::string& cwd = "");
 
+/// What a run over a listing in a scratch folder wrote and said.
+struct Cleaned {
+  int status;
+  std::string output;   ///< the output listing
+  std::string console;  ///< standard output
+  std::string errors;   ///< standard error
+};
+
+/// Runs vork over `input` (in.lst in a scratch folder) with `switches`.
+Cleaned clean(const std::string& input, const std::vector<std::string>& switches = {});
+
 /// Runs vork with fault seams: `seams` such as "--fail-delete", then vork's args.
 RunResult run_vork_seam(const std::vector<std::string>& seams, const std::vector<std::string>& args,
                         const std::string& cwd = "");

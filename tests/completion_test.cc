@@ -61,6 +61,12 @@ TEST(BashCompletion, OffersTheSwitchesOfTheTable) {
     EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "-" + upper, "-"}), rest);
     EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "-" + upper + "long", "-"}), rest);
   }
+  // The layout, given once, is not offered again; its values are.
+  std::set<std::string> no_layout = everything();
+  no_layout.erase("--layout=auto");
+  no_layout.erase("--layout=pcboard");
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--LAYOUT=pcboard", "-"}), no_layout);
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--layout", "=", ""}), (std::set<std::string>{"auto", "pcboard"}));
 }
 
 TEST(BashCompletion, OffersEachLongOptionOnceAndTheirValues) {

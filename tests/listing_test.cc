@@ -9,22 +9,6 @@ namespace {
 
 const std::string kCrLf = "\r\n";
 
-/// Runs vork over `input` with `switches` and returns the output listing.
-struct Cleaned {
-  int status;
-  std::string output;
-  std::string console;
-};
-
-Cleaned clean(const std::string& input, std::vector<std::string> switches = {}) {
-  ScratchDir dir;
-  write_file(dir.path("in.lst"), input);
-  std::vector<std::string> args = {"in.lst", "out.lst"};
-  args.insert(args.end(), switches.begin(), switches.end());
-  RunResult r = run_vork(args, dir.dir());
-  return {r.status, read_file(dir.path("out.lst")), r.output};
-}
-
 /// The three statistics lines as the report prints them.
 std::string statistics(int files, int old_lines, int new_lines, std::size_t old_size, std::size_t new_size) {
   char buf[512];
@@ -236,9 +220,12 @@ TEST(Listing, WhereTheTextOfALineBegins) {
        bare + "  First" + kCrLf + continuation("different words") + kCrLf},
       {"... or from column 3",
        bare + "  First" + kCrLf + "  early text" + kCrLf, {}, bare + "  First" + kCrLf + continuation("early text") + kCrLf},
-      {"a bar in column 33 is text",
-       bare + "  First" + kCrLf + std::string(32, ' ') + "|receipts, customers" + kCrLf, {},
-       bare + "  First" + kCrLf + continuation("|receipts, customers") + kCrLf},
+      {"a bar out of its column that opens the text is the line's own",
+       bare + "  First" + kCrLf + std::string(32, ' ') + "|receipts, customers" + kCrLf + "   |  Manages" + kCrLf, {},
+       bare + "  First" + kCrLf + continuation("receipts, customers") + kCrLf + continuation("Manages") + kCrLf},
+      {"... a second bar after the line's own is text, and so is a bar opening a PIPE code",
+       bare + "  First" + kCrLf + continuation("|receipts") + kCrLf + std::string(32, ' ') + "|0Fcode" + kCrLf, {},
+       bare + "  First" + kCrLf + continuation("|receipts") + kCrLf + continuation("|0Fcode") + kCrLf},
       {"the bar in column 32 is not",
        bare + "  First" + kCrLf + std::string(31, ' ') + "|glued" + kCrLf + continuation("   spaced") + kCrLf, {},
        bare + "  First" + kCrLf + continuation("glued") + kCrLf + continuation("spaced") + kCrLf},

@@ -175,6 +175,103 @@ TEST(ParallelPass, SameRunsWithEverySwitch) {
   }
 }
 
+/// Columns of a listing in a layout other than the PCBoard one.
+struct Geometry {
+  const char* shape;  ///< "MM-DD-YY", "MM/DD/YY", "DD-Mon-YY" or "DD Mon YY"
+  std::size_t date, size, text;
+  bool bar;
+};
+
+/// A listing in `g`'s columns with entries, nuked ones, continuations with
+/// and without the bar, text that starts early, headings and long lines.
+std::string listing_in(const Geometry& g, unsigned seed) {
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  const char* words[] = {"Great", "@X0Fgame", "|0Ffree", "\x1b[1;31mDOOM\x1b[0m", "Uploaded", "by", "shareware", "12"};
+  const auto text = [&](std::size_t count) {
+    std::string t;
+    for (std::size_t i = 0; i < count; ++i) t += std::string(words[pick(std::size(words))]) + " ";
+    return t;
+  };
+  const std::string shape = g.shape;
+  const auto date = [&](int i) {
+    const int day = 1 + i % 28;
+    const char* months[] = {"Jan", "feb", "MAR", "Apr"};
+    char buf[16];
+    if (shape == "DD-Mon-YY" || shape == "DD Mon YY") {
+      std::snprintf(buf, sizeof buf, "%2d%c%s%c9%d", day, shape[2], months[i % 4], shape[2], i % 10);
+    } else {
+      std::snprintf(buf, sizeof buf, "%02d%c%2d%c9%d", 1 + i % 12, shape[2], day, shape[2], i % 10);
+    }
+    return std::string(buf);
+  };
+  const auto entry_line = [&](int i, const std::string& size, const std::string& description) {
+    std::string line = "F" + std::to_string(i) + ".ZIP";
+    line.resize(g.size - size.size(), ' ');
+    line += size;
+    line.resize(g.date - 1, ' ');
+    line += date(i);
+    line.resize(g.text - 1, ' ');
+    return line + description;
+  };
+  const auto more = [&](const std::string& t) {
+    return g.bar ? std::string(g.text - 3, ' ') + "| " + t : std::string(g.text - 1, ' ') + t;
+  };
+  std::string listing = "Files of the week\r\n=================\r\n";
+  const char* sizes[] = {"123456", "0", "DEL", "7", "1,234"};
+  for (int i = 0; i < 300; ++i) {
+    const std::string end = pick(4) == 0 ? "\n" : "\r\n";
+    switch (pick(8)) {
+      case 0:
+        listing += entry_line(i, sizes[pick(5)], "") + end;
+        break;
+      case 1:
+        listing += more(std::string(65536 + pick(300), 'x') + text(2)) + end;
+        break;
+      case 2:
+        listing += "Area title" + end + more(text(3)) + end;
+        break;
+      case 3:
+        listing += entry_line(i, sizes[pick(5)], text(3)) + end + "   " + text(4) + end + "   | " + text(2) + end;
+        break;
+      default:
+        listing += entry_line(i, sizes[pick(5)], text(pick(10))) + end;
+        for (std::size_t c = pick(4); c > 0; --c) listing += more(text(pick(12))) + end;
+    }
+  }
+  return listing;
+}
+
+TEST(ParallelPass, SameRunsInLearnedLayouts) {
+  const Geometry geometries[] = {
+      {"DD-Mon-YY", 23, 21, 34, false},
+      {"MM-DD-YY", 22, 20, 32, false},
+      {"MM/DD/YY", 14, 12, 25, true},
+      {"DD Mon YY", 30, 27, 42, true},
+  };
+  for (const Geometry& g : geometries) {
+    for (unsigned seed = 1; seed <= 2; ++seed) {
+      const std::string input = listing_in(g, seed);
+      SCOPED_TRACE(std::string(g.shape) + " at " + std::to_string(g.date) + ", seed " + std::to_string(seed));
+      // The run learns these very columns.
+      ScratchDir dir;
+      write_file(dir.path("in.lst"), input);
+      const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-q"});
+      const std::string want = "vork: layout learned: " + std::string(g.shape) + " dates in columns " +
+                               std::to_string(g.date) + "-" + std::to_string(g.date + std::string(g.shape).size() - 1) +
+                               ", sizes ending in column " + std::to_string(g.size) + ", text from column " +
+                               std::to_string(g.text) +
+                               (g.bar ? ", continuation bar in column " + std::to_string(g.text - 2) : "") + "\n";
+      EXPECT_EQ(run.errors, want);
+      for (const std::vector<std::string>& switches :
+           {std::vector<std::string>{"-q"}, {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w", "-q"},
+            {"-n", "-q", "--format=jsonl"}}) {
+        expect_same_runs(input, switches);
+      }
+    }
+  }
+}
+
 TEST(ParallelPass, SameRunsOnTheExamplesAndAtTheEdgesOfTheInput) {
   const std::string sample = read_file(std::string(VORK_SOURCE_DIR) + "/examples/sample.lst");
   ASSERT_FALSE(sample.empty());

@@ -24,13 +24,18 @@ struct Switches {
 /// `line` as the word count sees it. With `colours` its colour codes are
 /// removed, as the switches remove them from descriptions: on both sides, so
 /// that codes a run keeps in a header or heading line count the same in the
-/// input and the output. The continuation bar, a bar in column 32 after 31
-/// blanks, counts as a blank: the cleaned listing writes one before every
-/// continuation text, and the bar of the input's continuation lines is not
-/// text.
+/// input and the output. The continuation bar, a bar that is the first byte
+/// other than a blank of a line that begins with a blank, counts as a blank
+/// unless it opens a PIPE code: the cleaned listing writes one before every
+/// continuation text in a listing with bars, and the bar of the input's
+/// continuation lines is not text, wherever it stands.
 std::string as_counted(std::string_view line, bool colours) {
   std::string text(line);
-  if (text.size() >= 32 && text.compare(0, 31, std::string(31, ' ')) == 0 && text[31] == '|') text[31] = ' ';
+  const auto code = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+  if (const std::size_t bar = text.find_first_not_of(' '); bar != 0 && bar != std::string::npos && text[bar] == '|' &&
+                                                           !(bar + 2 < text.size() && code(text[bar + 1]) && code(text[bar + 2]))) {
+    text[bar] = ' ';
+  }
   if (colours) text = reference::ref_strip_ansi(reference::ref_strip_pipe(reference::ref_strip_wildcat(reference::ref_strip_pcboard(text))));
   return text;
 }
@@ -53,9 +58,9 @@ std::vector<std::string> words_of(std::string_view text) {
 
 /// The words of a listing, line by line. In the output the placeholder of
 /// an entry without description is left out where it stands: right after an
-/// entry prefix of 32 or 33 columns, or at the start of a line (after an entry
-/// line too short for a prefix).
-std::vector<std::string> listing_words(std::string_view listing, bool colours, bool output) {
+/// entry prefix, of `prefix` columns or one fewer, or at the start of a line
+/// (after an entry line too short for a prefix).
+std::vector<std::string> listing_words(std::string_view listing, bool colours, bool output, std::size_t prefix = 33) {
   constexpr std::string_view kPlaceholder = "No description used.\r\n";
   std::vector<std::string> words;
   while (!listing.empty()) {
@@ -64,7 +69,7 @@ std::vector<std::string> listing_words(std::string_view listing, bool colours, b
     listing.remove_prefix(line.size());
     if (output && line.ends_with(kPlaceholder)) {
       const std::size_t before = line.size() - kPlaceholder.size();
-      if (before == 0 || before == 32 || before == 33) line.remove_suffix(kPlaceholder.size());
+      if (before == 0 || before == prefix - 1 || before == prefix) line.remove_suffix(kPlaceholder.size());
     }
     for (std::string& word : words_of(as_counted(line, colours))) words.push_back(std::move(word));
   }
@@ -87,10 +92,17 @@ std::string first_difference(const std::vector<std::string>& in, const std::vect
          " out\n  in:  " + around(in) + "\n  out: " + around(out);
 }
 
+/// The line the run writes on standard error for the columns it learned.
+std::string learned_line(const RunResult& result) {
+  const std::size_t at = result.errors.find("vork: layout learned: ");
+  return at == std::string::npos ? "" : result.errors.substr(at, result.errors.find('\n', at) - at);
+}
+
 TEST(RealListings, EveryWordComesThroughInOrder) {
-  const char* const files[] = {"pcb145.dir", "allfile1.txt", "snakepit.dld", "southexp.lst",
-                               "access.lst", "fuzzylogic.txt", "filelist.txt"};
-  const Switches runs[] = {{{}, false}, {{"-p", "-c", "-i", "-a"}, true}};
+  const char* const files[] = {"pcb145.dir",   "allfile1.txt", "snakepit.dld", "southexp.lst", "access.lst",
+                               "fuzzylogic.txt", "filelist.txt", "stbfiles.bbs", "cybahq.lst",   "170-609.asc",
+                               "tdrfiles.txt", "sol_text.lst", "superhacker.files.bbs"};
+  const Switches runs[] = {{{}, false}, {{"-w"}, false}, {{"-p", "-c", "-i", "-a"}, true}};
   for (const char* file : files) {
     const std::string input = read_file(std::string(VORK_SOURCE_DIR) + "/tests/data/real/" + file);
     ASSERT_FALSE(input.empty()) << file;
@@ -103,9 +115,53 @@ TEST(RealListings, EveryWordComesThroughInOrder) {
       const RunResult result = run_vork(args, dir.dir());
       ASSERT_EQ(result.status, kExitOk) << result.output;
       const std::string output = read_file(dir.path("out.lst"));
-      EXPECT_EQ(first_difference(listing_words(input, run.colours, false), listing_words(output, run.colours, true)),
+      // A learned layout says where its text begins, and so how wide its prefix is.
+      std::size_t prefix = 33;
+      if (const std::size_t at = result.errors.find("text from column "); at != std::string::npos) {
+        prefix = std::stoul(result.errors.substr(at + 17)) - 1;
+      }
+      EXPECT_EQ(first_difference(listing_words(input, run.colours, false),
+                                 listing_words(output, run.colours, true, prefix)),
                 "");
     }
+  }
+}
+
+TEST(RealListings, ColumnsLearnedAndFilesFound) {
+  // The PCBoard listings keep the PCBoard columns; every listing in other
+  // columns has its own learned, and its entries are found.
+  struct Row {
+    const char* file;
+    std::string learned;  // the columns, when not the PCBoard ones
+    int files;
+  };
+  const Row rows[] = {
+      {"pcb145.dir", "", 5},
+      {"allfile1.txt", "", 149},
+      {"snakepit.dld", "", 95},
+      {"southexp.lst", "", 7},
+      {"access.lst", "", 77},
+      {"fuzzylogic.txt", "MM-DD-YY dates in columns 23-30, sizes ending in column 21, text from column 33", 289},
+      {"filelist.txt", "DD-Mon-YY dates in columns 23-31, sizes ending in column 21, text from column 34", 91},
+      {"stbfiles.bbs", "MM-DD-YY dates in columns 22-29, sizes ending in column 20, text from column 32", 22},
+      {"cybahq.lst", "DD-Mon-YY dates in columns 25-33, sizes ending in column 22, text from column 36", 35},
+      {"170-609.asc", "DD-Mon-YY dates in columns 23-31, sizes ending in column 21, text from column 34", 157},
+      {"tdrfiles.txt", "DD-Mon-YY dates in columns 25-33, sizes ending in column 23, text from column 36", 21},
+      {"sol_text.lst", "MM-DD-YY dates in columns 20-27, sizes ending in column 17, text from column 30", 29},
+      {"superhacker.files.bbs", "", 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.file);
+    ScratchDir dir;
+    write_file(dir.path("in.lst"), read_file(std::string(VORK_SOURCE_DIR) + "/tests/data/real/" + row.file));
+    const RunResult result = run_vork({"in.lst", "out.lst", "-q"}, dir.dir());
+    ASSERT_EQ(result.status, kExitOk) << result.errors;
+    EXPECT_EQ(learned_line(result), row.learned.empty() ? "" : "vork: layout learned: " + row.learned);
+    const std::size_t at = result.output.find("Total # of Files:");
+    ASSERT_NE(at, std::string::npos) << result.output;
+    EXPECT_EQ(std::stoi(result.output.substr(at + 17)), row.files);
+    // Only a listing with no entry at all is warned about.
+    EXPECT_EQ(result.errors.find("no file entry found") != std::string::npos, row.files == 0) << result.errors;
   }
 }
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """Holds the records of a vork run against the listing of the same run.
 
-    records_check.py LISTING JSONL CSV [LISTING JSONL CSV ...]
+    records_check.py LISTING JSONL CSV COLUMNS [LISTING JSONL CSV COLUMNS ...]
 
 LISTING is what vork wrote with --format=dir, JSONL and CSV what it wrote with
---format=jsonl and --format=csv, all three with the same switches. Every
+--format=jsonl and --format=csv, all three with the same switches; COLUMNS
+the listing's columns as SHAPE,D,S,T,BAR (the date's shape MM-DD-YY,
+MM/DD/YY, DD-Mon-YY or DD Mon YY; its first column; the size's last column;
+the text's first column; "bar" or "nobar"), as the run learned them. Every
 JSON Lines record must parse with the json module and the CSV with the csv
 module, both as UTF-8; the records, in order, must account for every line of
 the listing: a header or heading record for a line the listing copies, an
 entry record for an entry line and the description lines written for it, its
-name, size and date those of the entry line's columns and its description
+name (up to the first blank), size (the digits ending in the size's column,
+or what stands there) and date those of the entry line's columns and its description
 exactly the text of those lines; the CSV must hold one row per entry record
 with the same fields. Prints a line for each three files, the number of
 entries or what is wrong, and exits 1 when anything is wrong, else 0.
@@ -20,9 +24,22 @@ import datetime
 import json
 import sys
 
-CONTINUATION = b" " * 31 + b"| "
 NO_DESCRIPTION = b"No description used."
-PREFIX = 33
+MONTHS = ["jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"]
+
+
+class Columns:
+    """Where the listing's fields stand, from a SHAPE,D,S,T,BAR argument."""
+
+    def __init__(self, argument):
+        shape, date, size, text_column, bar = argument.split(",")
+        self.shape = shape
+        self.date = int(date)
+        self.width = 8 if shape in ("MM-DD-YY", "MM/DD/YY") else 9
+        self.size = int(size)
+        self.prefix = int(text_column) - 1
+        blanks = self.prefix - 2 if bar == "bar" else self.prefix
+        self.continuation = b" " * blanks + (b"| " if bar == "bar" else b"")
 
 
 class Mismatch(Exception):
@@ -52,9 +69,14 @@ def text(raw):
     return raw.decode("cp437")
 
 
-def iso_date(date):
-    """YYYY-MM-DD for a date MM-DD-YY that is a day of the calendar, else None."""
-    if len(date) != 8 or date[2] != "-" or date[5] != "-":
+def iso_date(date, shape):
+    """YYYY-MM-DD for a date of `shape` that is a day of the calendar, else None."""
+    separator = {"MM-DD-YY": "-", "MM/DD/YY": "/", "DD-Mon-YY": "-", "DD Mon YY": " "}[shape]
+    if len(date) == 9 and shape.startswith("DD"):
+        if date[2] != separator or date[6] != separator or date[3:6].lower() not in MONTHS:
+            return None
+        date = f"{MONTHS.index(date[3:6].lower()) + 1:02d}-{date[0:2]}-{date[7:9]}"
+    elif len(date) != 8 or date[2] != separator or date[5] != separator:
         return None
 
     def number(tens, ones, blank_tens):
@@ -95,24 +117,47 @@ class Listing:
         return self.lines[self.at - 1]
 
 
-def check_entry(record, listing):
+def size_field(text_bytes, size_column, date_column, name_end):
+    """The size as the record holds it: a number for the digits (and commas)
+    that end in the size's column with a blank or the line's end after them,
+    else what stands around that column, as text."""
+    last = size_column - 1
+    if last >= len(text_bytes) or text_bytes[last:last + 1] == b" ":
+        return ""
+    begin = last + 1
+    while begin > name_end and text_bytes[begin - 1:begin] in b"0123456789,":
+        begin -= 1
+    run = text_bytes[begin:last + 1]
+    after = text_bytes[last + 1:last + 2]
+    if run and run[:1].isdigit() and run[-1:].isdigit() and after in (b"", b" "):
+        return int(run.replace(b",", b""))
+    begin = last
+    while begin > name_end and text_bytes[begin - 1:begin] != b" ":
+        begin -= 1
+    end = last + 1
+    while end < len(text_bytes) and end + 1 < date_column and text_bytes[end:end + 1] != b" ":
+        end += 1
+    return text(text_bytes[begin:end])
+
+
+def check_entry(record, listing, columns):
+    PREFIX = columns.prefix
     keys = ["kind", "name", "size", "date", "iso_date", "description"]
     expect("keys of an entry record", keys, list(record.keys()))
     line = listing.next(f"entry {record['name']!r}")
     where = f"entry line {listing.at} ({text(without_end(line))[:40]!r})"
     short = len(without_end(line)) < PREFIX and line != without_end(line)
     prefix = without_end(line) if short else line[:PREFIX]
-    expect(where + ", name", text(prefix[:12].strip(b" ")), record["name"])
-    size = prefix[12:21].strip(b" ")
-    if size and all(48 <= b <= 57 for b in size):
-        expect(where + ", size", int(size), record["size"])
-        if type(record["size"]) is not int:
-            raise Mismatch(f"{where}: the size {size!r} is all digits but not a JSON number")
-    else:
-        expect(where + ", size", text(size), record["size"])
-    date = text(prefix[23:31])
+    whole = without_end(line)
+    name = whole.split(b" ")[0]
+    expect(where + ", name", text(name), record["name"])
+    size = size_field(whole, columns.size, columns.date, len(name))
+    expect(where + ", size", size, record["size"])
+    if type(size) is int and type(record["size"]) is not int:
+        raise Mismatch(f"{where}: the size {size!r} is a number but not a JSON number")
+    date = text(whole[columns.date - 1:columns.date - 1 + columns.width])
     expect(where + ", date", date, record["date"])
-    expect(where + ", iso_date", iso_date(date), record["iso_date"])
+    expect(where + ", iso_date", iso_date(date, columns.shape), record["iso_date"])
     description = record["description"]
     # The entry's first text follows its prefix, or starts the next line
     # when the prefix is the whole of a short entry line.
@@ -140,12 +185,12 @@ def check_entry(record, listing):
         expect(where + ", description line 1", text(firsts[0]), description[0])
     for n, wanted in enumerate(description[1:], 2):
         line = listing.next(f"line {n} of {where}")
-        if not line.startswith(CONTINUATION):
+        if not line.startswith(columns.continuation):
             raise Mismatch(f"{where}: line {n} of its description is no continuation line: {line[:40]!r}")
         expect(f"{where}, description line {n}", text(without_end(line[PREFIX:])), wanted)
 
 
-def check_jsonl(listing_data, jsonl_data):
+def check_jsonl(listing_data, jsonl_data, columns):
     if jsonl_data and not jsonl_data.endswith(b"\n"):
         raise Mismatch("the JSON Lines file does not end with a line feed")
     records = [json.loads(line) for line in jsonl_data.decode("utf-8").split("\n")[:-1]]
@@ -156,7 +201,7 @@ def check_jsonl(listing_data, jsonl_data):
             line = listing.next(f"{record['kind']} {record['text'][:40]!r}")
             expect(f"line {listing.at}", text(without_end(line)), record["text"])
         elif record["kind"] == "entry":
-            check_entry(record, listing)
+            check_entry(record, listing, columns)
         else:
             raise Mismatch(f"a record of unknown kind {record['kind']!r}")
     if listing.at != len(listing.lines):
@@ -179,14 +224,14 @@ def check_csv(entries, csv_path):
             raise Mismatch("the CSV does not end with CR LF")
 
 
-def check(listing_path, jsonl_path, csv_path):
-    """The line to print for three files of one run, and whether they hold."""
+def check(listing_path, jsonl_path, csv_path, columns):
+    """The line to print for the three files of one run, and whether they hold."""
     with open(listing_path, "rb") as f:
         listing_data = f.read()
     with open(jsonl_path, "rb") as f:
         jsonl_data = f.read()
     try:
-        entries = check_jsonl(listing_data, jsonl_data)
+        entries = check_jsonl(listing_data, jsonl_data, Columns(columns))
         check_csv(entries, csv_path)
     except (Mismatch, ValueError, csv.Error, KeyError) as problem:
         return f"{listing_path}: {problem}", False
@@ -194,12 +239,12 @@ def check(listing_path, jsonl_path, csv_path):
 
 
 def main(paths):
-    if not paths or len(paths) % 3 != 0:
+    if not paths or len(paths) % 4 != 0:
         print(__doc__)
         return 2
     all_hold = True
-    for at in range(0, len(paths), 3):
-        line, holds = check(*paths[at:at + 3])
+    for at in range(0, len(paths), 4):
+        line, holds = check(*paths[at:at + 4])
         print(line)
         all_hold = all_hold and holds
     return 0 if all_hold else 1

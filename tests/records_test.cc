@@ -76,7 +76,8 @@ std::string every_kind_of_line() {
 std::vector<std::string> listings(const ScratchDir& scratch) {
   std::vector<std::string> paths;
   for (const char* name : {"access.lst", "allfile1.txt", "filelist.txt", "fuzzylogic.txt", "pcb145.dir",
-                           "snakepit.dld", "southexp.lst"}) {
+                           "snakepit.dld", "southexp.lst", "stbfiles.bbs", "cybahq.lst", "170-609.asc", "tdrfiles.txt",
+                           "sol_text.lst", "superhacker.files.bbs"}) {
     paths.push_back(source_path(std::string("tests/data/real/") + name));
   }
   write_file(scratch.path("every_kind.lst"), every_kind_of_line());
@@ -112,6 +113,24 @@ RunResult run_format(const std::string& input, const std::string& out, const std
   return run;
 }
 
+/// The columns a run read its listing in, as records_check.py takes them:
+/// those it says it learned, else the PCBoard ones.
+std::string columns_of(const RunResult& run) {
+  constexpr std::string_view kLearned = "vork: layout learned: ";
+  const std::size_t at = run.errors.find(kLearned);
+  if (at == std::string::npos) return "MM-DD-YY,24,21,34,bar";
+  const std::string line = run.errors.substr(at + kLearned.size(), run.errors.find('\n', at) - at - kLearned.size());
+  const std::size_t shape_end = line.find(" dates in columns ");
+  unsigned date = 0, last = 0, size = 0, text = 0;
+  EXPECT_EQ(std::sscanf(line.c_str() + shape_end, " dates in columns %u-%u, sizes ending in column %u, text from column %u",
+                        &date, &last, &size, &text),
+            4)
+      << line;
+  const bool bar = line.find("continuation bar") != std::string::npos;
+  return line.substr(0, shape_end) + "," + std::to_string(date) + "," + std::to_string(size) + "," +
+         std::to_string(text) + (bar ? ",bar" : ",nobar");
+}
+
 TEST(Records, EveryRecordParsesAndHoldsWhatTheListingWrites) {
   const std::string python = find_program("python3");
   if (python.empty()) GTEST_SKIP() << "python3 is not installed";
@@ -142,7 +161,7 @@ TEST(Records, EveryRecordParsesAndHoldsWhatTheListingWrites) {
       // The files kept and the lines counted are the listing's whatever the format.
       EXPECT_EQ(report_of_the_listing(jsonl.output), report_of_the_listing(listing.output));
       EXPECT_EQ(report_of_the_listing(csv.output), report_of_the_listing(listing.output));
-      triples.insert(triples.end(), {base + ".lst", base + ".jsonl", base + ".csv"});
+      triples.insert(triples.end(), {base + ".lst", base + ".jsonl", base + ".csv", columns_of(listing)});
       expected += std::to_string(reported(listing.output, "Total # of Files: ")) + " entries\n";
     }
   }

@@ -10,6 +10,7 @@ namespace vork {
 namespace {
 
 constexpr std::string_view kFormat = "--format";
+constexpr std::string_view kLayout = "--layout";
 
 /// The formats by name.
 struct NamedFormat {
@@ -27,19 +28,51 @@ constexpr std::array<NamedFormat, 3> kFormats = {{
 /// before it are names only.
 constexpr std::size_t kFirstOption = 3;
 
+/// True when `argument` is `option`, alone or followed by "=" and a
+/// value, in any letter case.
+bool is_option_argument(std::string_view argument, std::string_view option) {
+  const std::string lowered = lower_case_copy(argument.substr(0, option.size() + 1));
+  return lowered == option || lowered == std::string(option) + "=";
+}
+
+/// The value of an option argument, after its "=", lowered and as typed.
+struct OptionValue {
+  std::string lowered;
+  std::string_view typed;
+};
+
+OptionValue option_value(std::string_view argument, std::string_view option) {
+  const std::string_view typed = argument.substr(std::min(argument.size(), option.size() + 1));
+  return {lower_case_copy(typed), typed};
+}
+
 }  // namespace
 
-bool is_format_argument(std::string_view argument) {
-  const std::string lowered = lower_case_copy(argument.substr(0, kFormat.size() + 1));
-  return lowered == kFormat || lowered == std::string(kFormat) + "=";
+bool is_format_argument(std::string_view argument) { return is_option_argument(argument, kFormat); }
+
+bool is_layout_argument(std::string_view argument) { return is_option_argument(argument, kLayout); }
+
+LayoutChoice choose_layout(const std::vector<std::string>& args) {
+  LayoutChoice choice;
+  for (std::size_t i = kFirstOption; i < args.size(); ++i) {
+    if (!is_layout_argument(args[i])) continue;
+    const OptionValue value = option_value(args[i], kLayout);
+    if (value.lowered == "auto" || value.lowered == "pcboard") {
+      choice.learn = value.lowered == "auto";
+    } else if (choice.known) {
+      choice.known = false;
+      choice.unknown = std::string(value.typed);
+    }
+  }
+  return choice;
 }
 
 FormatChoice choose_format(const std::vector<std::string>& args) {
   FormatChoice choice;
   for (std::size_t i = kFirstOption; i < args.size(); ++i) {
     if (!is_format_argument(args[i])) continue;
-    const std::string_view value = std::string_view(args[i]).substr(std::min(args[i].size(), kFormat.size() + 1));
-    const std::string lowered = lower_case_copy(value);
+    const OptionValue value = option_value(args[i], kFormat);
+    const std::string& lowered = value.lowered;
     bool found = false;
     for (const NamedFormat& f : kFormats) {
       if (lowered == f.name) {
@@ -49,7 +82,7 @@ FormatChoice choose_format(const std::vector<std::string>& args) {
     }
     if (!found && choice.known) {
       choice.known = false;
-      choice.unknown = std::string(value);
+      choice.unknown = std::string(value.typed);
     }
   }
   return choice;
@@ -58,7 +91,7 @@ FormatChoice choose_format(const std::vector<std::string>& args) {
 std::vector<std::string> without_format_arguments(const std::vector<std::string>& args) {
   std::vector<std::string> kept;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i < kFirstOption || !is_format_argument(args[i])) kept.push_back(args[i]);
+    if (i < kFirstOption || !(is_format_argument(args[i]) || is_layout_argument(args[i]))) kept.push_back(args[i]);
   }
   return kept;
 }

@@ -24,9 +24,24 @@ struct FormatChoice {
 /// the program): dir, jsonl or csv, the last one winning.
 FormatChoice choose_format(const std::vector<std::string>& args);
 
-/// `args` less the format arguments from the third on: the command line
-/// that the switches, the ratio and the STRIPDIZ file name are read from, so
-/// that a format argument is never taken for one of them.
+/// True for an argument that chooses the listing's layout: "--layout" with
+/// or without "=" and a value, in any letter case.
+bool is_layout_argument(std::string_view argument);
+
+/// The layout the arguments after the two file names choose.
+struct LayoutChoice {
+  bool learn = true;     ///< auto: the columns learned from the first lines; else the PCBoard ones
+  bool known = true;     ///< false when a layout argument names neither
+  std::string unknown;   ///< that argument's value, as typed
+};
+
+/// Reads every layout argument from the third argument on: auto or
+/// pcboard, the last one winning.
+LayoutChoice choose_layout(const std::vector<std::string>& args);
+
+/// `args` less the format and layout arguments from the third on: the
+/// command line that the switches, the ratio and the STRIPDIZ file name are
+/// read from, so that neither is ever taken for one of them.
 std::vector<std::string> without_format_arguments(const std::vector<std::string>& args);
 
 }  // namespace vork

@@ -52,6 +52,24 @@ TEST(ChooseFormat, NamesAnywhereAfterTheFileNames) {
   EXPECT_EQ(choose_format({"vork", "--format=xml", "--format=csv"}).known, true);
 }
 
+/// The layout `tail` chooses: "auto", "pcboard", or "unknown X".
+std::string layout_of(const std::vector<std::string>& tail) {
+  const LayoutChoice choice = choose_layout(command(tail));
+  if (!choice.known) return "unknown " + choice.unknown;
+  return choice.learn ? "auto" : "pcboard";
+}
+
+TEST(ChooseLayout, AutoOrPcboardAnywhereAfterTheFileNames) {
+  EXPECT_EQ(layout_of({}), "auto");
+  EXPECT_EQ(layout_of({"-p", "--layout=pcboard"}), "pcboard");
+  EXPECT_EQ(layout_of({"--LAYOUT=PCBoard", "-3"}), "pcboard");
+  EXPECT_EQ(layout_of({"--layout=pcboard", "--layout=auto"}), "auto");
+  EXPECT_EQ(layout_of({"--layout=wildcat"}), "unknown wildcat");
+  EXPECT_EQ(layout_of({"--layout"}), "unknown ");
+  EXPECT_EQ(layout_of({"--layouts=pcboard"}), "auto");  // no layout argument
+  EXPECT_EQ(choose_layout({"vork", "--layout=x", "--layout=y"}).known, true);
+}
+
 /// The STRIPDIZ file name and the ratio that `tail` gives once the format
 /// arguments are set aside.
 std::string list_and_ratio(const std::vector<std::string>& tail) {
@@ -66,6 +84,8 @@ TEST(WithoutFormatArguments, AFormatIsNeverTheListNorTheRatio) {
   EXPECT_EQ(list_and_ratio({"-3", "list.txt", "--format=jsonl"}), "list.txt 3");
   EXPECT_EQ(list_and_ratio({"--format=jsonl", "-3", "list.txt"}), "list.txt 3");
   EXPECT_EQ(list_and_ratio({"-p", "-3", "--format=csv", "list.txt"}), "list.txt 3");
+  EXPECT_EQ(list_and_ratio({"-3", "list.txt", "--layout=pcboard"}), "list.txt 3");
+  EXPECT_EQ(list_and_ratio({"-3", "--layout=auto"}), "none 3");
   // The file names stay, even one spelled like a format argument.
   EXPECT_EQ(without_format_arguments({"vork", "--format=csv", "out", "--format=csv"}),
             (std::vector<std::string>{"vork", "--format=csv", "out"}));

@@ -19,6 +19,7 @@
 #include "driver/report.h"
 #include "driver/streams.h"
 #include "driver/version.h"
+#include "listing/layout_learner.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -191,10 +192,23 @@ struct RunBuffers {
   RunBuffers(int input, Edges& edges) : reader(input, edges) {}
 };
 
-/// The pass over the listing; a failed allocation the pass cannot report
-/// itself is a buffer that could not be had.
-PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunStats& stats) {
+/// The warning for a listing in which no line is an entry line.
+std::string no_entry_warning(const ListingLayout& layout) {
+  const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
+  return "no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line has "
+         "a file name in column 1 and a date " +
+         std::string(date_shape_name(layout.shape)) + " in columns " + std::to_string(layout.date_column) + "-" +
+         std::to_string(last);
+}
+
+/// The pass over the listing, with the columns learned from its first
+/// lines first when `learn` (into `options`), in the pass's own time: a
+/// break while they are read ahead ends the run as one during the pass. A
+/// failed allocation the pass cannot report itself is a buffer that could
+/// not be had.
+PassResult process_within_memory(ListingIo& io, bool learn, RunOptions& options, RunStats& stats) {
   try {
+    if (learn) options.layout = learn_listing_layout(io.input);
     return process_listing(io, options, stats);
   } catch (const std::bad_alloc&) {
     return PassResult::kNoBufferMemory;
@@ -226,6 +240,12 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   if (!format.known) {
     print_diagnostic(early, "unknown output format '" + format.unknown +
                                 "': use --format=dir, --format=jsonl or --format=csv");
+    print_hints(early, separate_value_hints(command_line));
+    return kExitUsage;
+  }
+  const LayoutChoice layout = choose_layout(command_line);
+  if (!layout.known) {
+    print_diagnostic(early, "unknown layout '" + layout.unknown + "': use --layout=auto or --layout=pcboard");
     print_hints(early, separate_value_hints(command_line));
     return kExitUsage;
   }
@@ -324,7 +344,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(stats.old_size);
   ListingIo io{buffers->reader, output, progress, list, parallelism};
-  const PassResult result = process_within_memory(io, options, stats);
+  const PassResult result = process_within_memory(io, layout.learn, options, stats);
   set_status_line({}, false);
   const int read_error = buffers->reader.error();
   if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error, edges);
@@ -352,6 +372,8 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   }
   free_list(list);
   print_statistics(console, stats);
+  if (options.layout != kPcboardLayout) print_diagnostic(consoles, "layout learned: " + describe_layout(options.layout));
+  if (stats.entry_lines() == 0 && stats.lines_read > 1) print_diagnostic(consoles, no_entry_warning(options.layout));
   return end_with_cursor(console, kExitOk);
 }
 

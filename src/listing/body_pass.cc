@@ -8,7 +8,7 @@
 namespace vork {
 
 BodyPass::BodyPass(const RunOptions& options, const DizList& list)
-    : options_(&options), list_(&list), writer_(options.format) {
+    : options_(&options), list_(&list), pcboard_(options.layout == kPcboardLayout), writer_(options.format, options.layout) {
   description_.reserve(LineReader::kMaxLine);
   key_.reserve(LineReader::kMaxLine);
 }
@@ -16,7 +16,8 @@ BodyPass::BodyPass(const RunOptions& options, const DizList& list)
 void BodyPass::restart(const RunOptions& options, const DizList& list) {
   options_ = &options;
   list_ = &list;
-  writer_ = ListingWriter(options.format);
+  pcboard_ = options.layout == kPcboardLayout;
+  writer_ = ListingWriter(options.format, options.layout);
   awaiting_description_ = false;
   skipping_ = false;
   in_heading_ = true;
@@ -49,25 +50,29 @@ void BodyPass::write_description_line(std::string_view text, OutputBuffer& out, 
   awaiting_description_ = false;
 }
 
-PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
+template <bool kPcboard>
+PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
   std::size_t text_from = 0;  // a later piece of a long line is text from its first byte
   if (!continues) {
-    switch (classify_body_line(line)) {
+    const ListingLayout& layout = kPcboard ? kPcboardLayout : options_->layout;
+    switch (classify_body_line(line, layout)) {
       case BodyLineKind::kEntry:
         // The entry before is complete; this one is dropped, or begins with
         // its prefix and waits for its text.
         if (const PassResult r = complete_entry(out, counts); r != PassResult::kGoOn) return r;
         in_heading_ = false;
-        skipping_ = options_->nuked && is_nuked_entry(line);
+        skipping_ = options_->nuked && is_nuked_entry(line, layout);
         if (!skipping_) {
           writer_.begin_entry(line, out);
           counts.entry_kept();
+        } else {
+          counts.entry_dropped();
         }
         awaiting_description_ = true;
-        text_from = kEntryTextStart;
+        text_from = layout.entry_text_start();
         break;
       case BodyLineKind::kContinuation:
-        text_from = continuation_text_start(line);
+        text_from = continuation_text_start(line, layout);
         break;
       case BodyLineKind::kHeading:
         // The entry before is complete, and from here lines are copied as
@@ -94,6 +99,9 @@ PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuff
   awaiting_description_ = false;
   return r;
 }
+
+template PassResult BodyPass::take_line_in<true>(std::string_view, bool, OutputBuffer&, PassCounts&);
+template PassResult BodyPass::take_line_in<false>(std::string_view, bool, OutputBuffer&, PassCounts&);
 
 PassResult BodyPass::finish_input(OutputBuffer& out, PassCounts& counts) {
   if (options_->wordwrap) {

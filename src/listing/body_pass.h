@@ -39,7 +39,18 @@ class BodyPass {
   /// written or kept for word wrap. With `continues` the line is a later
   /// piece of a longer line and goes with the line it continues: copied, or
   /// all of it description text.
-  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts);
+  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
+    return pcboard_ ? take_line_in<true>(line, continues, out, counts) : take_line_in<false>(line, continues, out, counts);
+  }
+
+  /// take_line in the layout's columns: with `kPcboard` the PCBoard ones, as
+  /// constants the tests of every line fold into. For a caller that takes
+  /// line after line and asks in_pcboard_columns() once.
+  template <bool kPcboard>
+  PassResult take_line_in(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts);
+
+  /// True when the listing is in the PCBoard columns.
+  bool in_pcboard_columns() const { return pcboard_; }
 
   /// Completes the current entry as the next entry line would (the
   /// placeholder, or the pending word-wrap text) and starts afresh, as
@@ -63,6 +74,7 @@ class BodyPass {
   // contents each line sets itself.
   const RunOptions* options_;
   const DizList* list_;
+  bool pcboard_;  ///< the listing is in the PCBoard columns
   /// Lays out everything the pass keeps; holds the state of the record open.
   ListingWriter writer_;
   /// An entry has begun and no description text of it has been written or

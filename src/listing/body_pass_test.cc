@@ -23,11 +23,11 @@ std::string entry(const std::string& name, const std::string& text, const std::s
 }
 
 /// A continuation line of the layout's own form with `text`.
-std::string more(const std::string& text) { return std::string(kContinuationPrefix) + text + "\r\n"; }
+std::string more(const std::string& text) { return kPcboardLayout.continuation_prefix() + text + "\r\n"; }
 
 /// What the pass writes for a description line that continues an entry.
 std::string more_out(const std::string& text) {
-  return std::string(kContinuationPrefix) + text + std::string(kLineEnd);
+  return kPcboardLayout.continuation_prefix() + text + std::string(kLineEnd);
 }
 
 /// What the pass writes on the entry's own line after its prefix.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "listing/listing_layout.h"
+
 namespace vork {
 
 // Where the parallel pass may cut the body into chunks: only before an entry
@@ -18,8 +20,9 @@ std::size_t whole_lines_length(std::string_view bytes);
 /// when none does; `bytes` begin at a line start. Only a line that follows a
 /// line feed can be one: a piece of a line longer than the reader hands out
 /// whole goes with the line it continues. The last line may be unfinished;
-/// its first 31 columns, once there, tell what it is.
-std::size_t last_entry_start(std::string_view bytes);
+/// its columns up to the end of the date in `layout`, once there, tell what
+/// it is.
+std::size_t last_entry_start(std::string_view bytes, const ListingLayout& layout);
 
 }  // namespace vork
 

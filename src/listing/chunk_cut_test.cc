@@ -30,7 +30,7 @@ TEST(ChunkCutTest, LastEntryStart) {
       {piece + "\n" + b + piece, 65537},
       {a + piece + "\n" + b, a.size() + 65537},
   };
-  for (const Row& row : rows) EXPECT_EQ(last_entry_start(row.bytes), row.want) << row.bytes.substr(0, 40);
+  for (const Row& row : rows) EXPECT_EQ(last_entry_start(row.bytes, kPcboardLayout), row.want) << row.bytes.substr(0, 40);
 }
 
 TEST(ChunkCutTest, WholeLinesLength) {

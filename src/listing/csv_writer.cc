@@ -30,10 +30,12 @@ void CsvWriter::heading_line(std::string_view, OutputBuffer& out) { end_entry(ou
 
 void CsvWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   end_entry(out);
-  const EntryFields fields = entry_fields(line);
-  // The row up to its description, put together here and written at once:
-  // its fields are at most 12, 9, 8 and 10 bytes.
-  char head[32 + text_room(12) + text_room(9) + text_room(8) + 10];
+  const EntryFields fields = entry_fields(line, layout_);
+  // The row up to its description, put together here and written at once;
+  // the buffer grows to the longest fields met and stays.
+  head_.resize(32 + text_room(fields.name.size()) + text_room(fields.size.size()) + text_room(fields.date.size()) +
+               fields.iso_date.size());
+  char* const head = head_.data();
   char* p = put_field(fields.name, head);
   p = put_field(fields.size_number.empty() ? fields.size : fields.size_number, p);
   p = put_field(fields.date, p);

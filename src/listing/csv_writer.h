@@ -2,6 +2,7 @@
 #define VORK_LISTING_CSV_WRITER_H_
 
 #include <cstddef>
+#include <string>
 
 #include "listing/record_writer.h"
 
@@ -14,6 +15,9 @@ namespace vork {
 /// lines come and ended by end_entry.
 class CsvWriter final : public RecordWriter {
  public:
+  /// A writer for entry lines in `layout`.
+  explicit CsvWriter(const ListingLayout& layout) : layout_(layout) {}
+
   void begin_output(OutputBuffer& out) override;
   void header_line(std::string_view line, OutputBuffer& out) override;
   void heading_line(std::string_view line, OutputBuffer& out) override;
@@ -27,6 +31,8 @@ class CsvWriter final : public RecordWriter {
  private:
   bool row_open_ = false;   ///< an entry's row is written up to its description
   bool loose_ = false;      ///< the line begun is outside any entry: it has no row
+  ListingLayout layout_;
+  std::string head_;  ///< an entry's fields, put together to be written at once
   std::size_t lines_ = 0;   ///< the lines in the open row's description
 };
 

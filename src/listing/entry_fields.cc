@@ -1,6 +1,5 @@
 #include "listing/entry_fields.h"
 
-#include <algorithm>
 #include <chrono>
 
 #include "filters/char_class.h"
@@ -10,56 +9,87 @@ namespace vork {
 
 namespace {
 
-/// The 1-based columns `first` to `last` of `line`, as far as it reaches.
-std::string_view columns(std::string_view line, std::size_t first, std::size_t last) {
-  if (line.size() < first) return {};
-  return line.substr(first - 1, last - first + 1);
-}
+/// True when `c` is a digit 0 to 9.
+bool digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
 
 /// The value of a two-column number whose first column may be a blank, as
 /// in " 5"; -1 when the two are not such a number.
 int two_digits(char tens, char ones) {
-  const auto t = static_cast<unsigned char>(tens);
-  const auto o = static_cast<unsigned char>(ones);
-  if (!is_digit(o) || !(tens == ' ' || is_digit(t))) return -1;
-  return (tens == ' ' ? 0 : (t - '0') * 10) + (o - '0');
+  if (!digit(ones) || !(tens == ' ' || digit(tens))) return -1;
+  return (tens == ' ' ? 0 : (tens - '0') * 10) + (ones - '0');
 }
 
-/// Fills `fields.iso_date` from a date MM-DD-YY that is a day of the
-/// calendar.
-void set_iso_date(std::string_view date, EntryFields& fields) {
-  if (date.size() != 8 || date[2] != '-' || date[5] != '-') return;
-  const int month = two_digits(date[0], date[1]);
-  const int day = two_digits(date[3], date[4]);
-  const int yy = is_digit(static_cast<unsigned char>(date[6])) ? two_digits(date[6], date[7]) : -1;
-  if (month < 0 || day < 0 || yy < 0) return;
+/// Fills `fields.iso_date` from a year of two digits, a month and a day
+/// that make a day of the calendar.
+void set_iso_date(int yy, int month, int day, EntryFields& fields) {
+  if (yy < 0 || month < 0 || day < 0) return;
   const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
   const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                         std::chrono::day(static_cast<unsigned>(day))};
   if (!ymd.ok()) return;
-  // The digits as they stand, a blank tens column read as 0.
-  const auto tens = [](char c) { return c == ' ' ? '0' : c; };
-  fields.iso_date = {yy >= 80 ? '1' : '2', yy >= 80 ? '9' : '0', date[6], date[7], '-', tens(date[0]), date[1],
-                     '-',                  tens(date[3]),         date[4]};
+  const auto put2 = [](int n, char* to) {
+    to[0] = static_cast<char>('0' + n / 10);
+    to[1] = static_cast<char>('0' + n % 10);
+  };
+  char* p = fields.iso_date.data();
+  put2(year / 100, p);
+  put2(year % 100, p + 2);
+  p[4] = '-';
+  put2(month, p + 5);
+  p[7] = '-';
+  put2(day, p + 8);
   fields.has_iso_date = true;
+}
+
+/// Fills `fields.iso_date` from `date`, written in `layout`'s shape.
+void read_date(std::string_view date, const ListingLayout& layout, EntryFields& fields) {
+  if (date.size() != date_width(layout.shape)) return;
+  if (date.size() == 9) {
+    const char separator = layout.shape == DateShape::kDdMonYy ? '-' : ' ';
+    if (date[2] != separator || date[6] != separator) return;
+    const int year = digit(date[7]) ? two_digits(date[7], date[8]) : -1;
+    return set_iso_date(year, layout::month_number(date.data() + 3), two_digits(date[0], date[1]), fields);
+  }
+  const char separator = layout.shape == DateShape::kMmDdYy ? '-' : '/';
+  if (date[2] != separator || date[5] != separator) return;
+  const int a = two_digits(date[0], date[1]);
+  const int b = two_digits(date[3], date[4]);
+  const int c = digit(date[6]) ? two_digits(date[6], date[7]) : -1;
+  if (layout.year_first) return set_iso_date(digit(date[0]) ? a : -1, b, c, fields);
+  set_iso_date(c, a, b, fields);
 }
 
 }  // namespace
 
-EntryFields entry_fields(std::string_view line) {
+EntryFields entry_fields(std::string_view line, const ListingLayout& layout) {
   const std::string_view text = without_line_end(line);
   EntryFields fields;
-  fields.name = trimmed_view(columns(text, 1, 12));
-  fields.size = trimmed_view(columns(text, 13, 21));
-  fields.date = columns(text, 24, 31);
-  const auto digit = [](char c) { return is_digit(static_cast<unsigned char>(c)); };
-  if (!fields.size.empty() && std::all_of(fields.size.begin(), fields.size.end(), digit)) {
-    // Leading zeros dropped, the last digit kept: "00" is the number 0.
-    std::size_t first = 0;
-    while (first + 1 < fields.size.size() && fields.size[first] == '0') ++first;
-    fields.size_number = fields.size.substr(first);
+  fields.name = text.substr(0, text.find(' '));
+  // The size: the digits and commas ending in its column, when a blank or
+  // the line's end follows; else, as written, the bytes other than blanks
+  // around that column ("NUKED", "12K"), short of the name and the date.
+  const std::size_t last = layout.size_column - 1;
+  if (last < text.size() && text[last] != ' ') {
+    std::size_t begin = last + 1;
+    while (begin > fields.name.size() && (digit(text[begin - 1]) || text[begin - 1] == ',')) --begin;
+    const bool number = begin <= last && digit(text[begin]) && digit(text[last]) &&
+                        (last + 1 == text.size() || text[last + 1] == ' ');
+    std::size_t end = last + 1;
+    if (number) {
+      for (std::size_t i = begin; i < end; ++i) {
+        if (digit(text[i]) && !(fields.size_number.empty() && text[i] == '0')) fields.size_number.push_back(text[i]);
+      }
+      // Leading zeros dropped, the last digit kept: "00" is the number 0.
+      if (fields.size_number.empty()) fields.size_number.push_back('0');
+    } else {
+      begin = last;
+      while (begin > fields.name.size() && text[begin - 1] != ' ') --begin;
+      while (end < text.size() && end + 1 < layout.date_column && text[end] != ' ') ++end;
+    }
+    if (begin < end) fields.size = text.substr(begin, end - begin);
   }
-  set_iso_date(fields.date, fields);
+  if (text.size() >= layout.date_column) fields.date = text.substr(layout.date_column - 1, date_width(layout.shape));
+  read_date(fields.date, layout, fields);
   return fields;
 }
 

@@ -2,21 +2,27 @@
 #define VORK_LISTING_ENTRY_FIELDS_H_
 
 #include <array>
+#include <string>
 #include <string_view>
+
+#include "listing/listing_layout.h"
 
 namespace vork {
 
 /// The columns of an entry line that its record holds, as views into the
 /// line (its line end never among them).
 struct EntryFields {
-  std::string_view name;  ///< columns 1 to 12, blanks trimmed
-  std::string_view size;  ///< columns 13 to 21, blanks trimmed
-  std::string_view date;  ///< columns 24 to 31 as they stand
-  /// The size as a number, without leading zeros, when it is all digits;
-  /// empty when it is not a number ("NUKED", nothing at all).
-  std::string_view size_number;
-  /// The date as YYYY-MM-DD when it is a calendar date MM-DD-YY (years 80
-  /// to 99 are 19xx, 00 to 79 20xx); `has_iso_date` says whether it is.
+  std::string_view name;  ///< from column 1 up to the first blank
+  /// The size as written: the bytes other than blanks around the column the
+  /// size ends in.
+  std::string_view size;
+  std::string_view date;  ///< the date's columns as they stand
+  /// The size as a number, commas dropped and without leading zeros, when
+  /// it is digits and commas only; empty when it is not a number ("NUKED",
+  /// "12K", nothing at all).
+  std::string size_number;
+  /// The date as YYYY-MM-DD when it is a day of the calendar (years 80 to 99
+  /// are 19xx, 00 to 79 20xx); `has_iso_date` says whether it is.
   std::array<char, 10> iso_date{};
   bool has_iso_date = false;
 
@@ -24,8 +30,8 @@ struct EntryFields {
   std::string_view iso_text() const { return has_iso_date ? std::string_view(iso_date.data(), 10) : std::string_view(); }
 };
 
-/// The fields of the entry line `line`.
-EntryFields entry_fields(std::string_view line);
+/// The fields of the entry line `line`, read in `layout`.
+EntryFields entry_fields(std::string_view line, const ListingLayout& layout);
 
 }  // namespace vork
 

@@ -38,10 +38,12 @@ void JsonLinesWriter::heading_line(std::string_view line, OutputBuffer& out) {
 
 void JsonLinesWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   end_entry(out);
-  const EntryFields fields = entry_fields(line);
+  const EntryFields fields = entry_fields(line, layout_);
   // The object up to its description, put together here and written at
-  // once: its fields are at most 12, 9 and 8 bytes of the line.
-  char head[256 + text_room(12) + text_room(9) + text_room(8)];
+  // once; the buffer grows to the longest fields met and stays.
+  head_.resize(256 + text_room(fields.name.size()) + text_room(fields.size.size()) + text_room(fields.date.size()) +
+               fields.size_number.size());
+  char* const head = head_.data();
   char* p = put("{\"kind\":\"entry\",\"name\":\"", head);
   p = json_text(fields.name, p);
   if (!fields.size_number.empty()) {
@@ -82,7 +84,7 @@ void JsonLinesWriter::begin_line(bool on_entry_line, OutputBuffer& out) {
   // Text before any entry: the listing writes it as a line of its own, and
   // so it becomes a heading object holding that line.
   out.write("{\"kind\":\"heading\",\"text\":\"");
-  if (!on_entry_line) out.write(kContinuationPrefix);
+  if (!on_entry_line) out.write(layout_.continuation_prefix());
   open_ = Open::kLoose;
 }
 

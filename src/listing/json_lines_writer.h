@@ -2,6 +2,7 @@
 #define VORK_LISTING_JSON_LINES_WRITER_H_
 
 #include <cstddef>
+#include <string>
 
 #include "listing/record_writer.h"
 
@@ -15,6 +16,9 @@ namespace vork {
 /// that no entry is held in memory whole, and ended by end_entry.
 class JsonLinesWriter final : public RecordWriter {
  public:
+  /// A writer for entry lines in `layout`.
+  explicit JsonLinesWriter(const ListingLayout& layout) : layout_(layout) {}
+
   void begin_output(OutputBuffer& out) override;
   void header_line(std::string_view line, OutputBuffer& out) override;
   void heading_line(std::string_view line, OutputBuffer& out) override;
@@ -37,6 +41,8 @@ class JsonLinesWriter final : public RecordWriter {
   void text_object(std::string_view kind, std::string_view line, OutputBuffer& out);
 
   Open open_ = Open::kNothing;
+  ListingLayout layout_;
+  std::string head_;  ///< an entry's fields, put together to be written at once
   std::size_t lines_ = 0;  ///< the strings in the open entry's description
 };
 

@@ -5,6 +5,7 @@
 
 #include "filters/byte_scan.h"
 #include "filters/char_class.h"
+#include "filters/color_families.h"
 #include "filters/strings.h"
 
 namespace vork {
@@ -28,31 +29,101 @@ std::size_t first_non_blank(std::string_view line, std::size_t from) {
   return i;
 }
 
+/// True when `c` is a digit 0 to 9.
+bool digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
+
 }  // namespace
 
-bool has_date_dashes(std::string_view line) { return column_is(line, 26, '-') || column_is(line, 29, '-'); }
+std::string_view date_shape_name(DateShape shape) {
+  switch (shape) {
+    case DateShape::kMmDdYy:
+      return "MM-DD-YY";
+    case DateShape::kMmSlashDdYy:
+      return "MM/DD/YY";
+    case DateShape::kDdMonYy:
+      return "DD-Mon-YY";
+    case DateShape::kDdSpaceMonYy:
+      return "DD Mon YY";
+  }
+  return "";
+}
+
+std::string ListingLayout::continuation_prefix() const {
+  if (!bar) return std::string(text_column - 1, ' ');
+  return std::string(text_column - 3, ' ') + "| ";
+}
+
+std::string describe_layout(const ListingLayout& layout) {
+  const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
+  std::string text = std::string(date_shape_name(layout.shape)) + " dates in columns " +
+                     std::to_string(layout.date_column) + "-" + std::to_string(last) + ", sizes ending in column " +
+                     std::to_string(layout.size_column) + ", text from column " + std::to_string(layout.text_column);
+  if (layout.bar) text += ", continuation bar in column " + std::to_string(layout.text_column - 2);
+  return text;
+}
+
+bool has_date_dashes(std::string_view line) {
+  // The dashes of the PCBoard date, two and five columns into it.
+  const std::size_t date = kPcboardLayout.date_column;
+  return column_is(line, date + 2, '-') || column_is(line, date + 5, '-');
+}
+
+bool ends_header(std::string_view line, const ListingLayout& layout) {
+  if (layout == kPcboardLayout) return has_date_dashes(line);
+  return classify_body_line(line, layout) == BodyLineKind::kEntry;
+}
 
 namespace layout {
+
+int month_number(const char* p) {
+  static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
+  const char word[3] = {static_cast<char>(p[0] | 0x20), static_cast<char>(p[1] | 0x20),
+                        static_cast<char>(p[2] | 0x20)};
+  // Setting the 0x20 bit maps capitals onto small letters and no other
+  // byte onto a letter.
+  for (std::size_t m = 0; m < 12; ++m) {
+    if (kMonths.substr(m * 3, 3) == std::string_view(word, 3)) return static_cast<int>(m) + 1;
+  }
+  return 0;
+}
+
+bool has_month_date(std::string_view line, std::size_t at, char separator) {
+  if (line.size() < at + 9) return false;
+  const char* p = line.data() + at;
+  return (p[0] == ' ' || digit(p[0])) && digit(p[1]) && p[2] == separator && p[6] == separator && digit(p[7]) &&
+         digit(p[8]) && month_number(p + 3) != 0;
+}
 
 BodyLineKind classify_indented(std::string_view line) {
   const std::string_view text = without_line_end(line);
   return first_non_blank(text, 1) < text.size() ? BodyLineKind::kContinuation : BodyLineKind::kHeading;
 }
 
-std::size_t irregular_text_start(std::string_view line) {
+std::size_t past_own_bar(std::string_view line, std::size_t from) {
+  const std::size_t first = first_non_blank(line, from);
+  if (first >= line.size() || line[first] != '|') return from;
+  if (pipe_code(line.data(), first, line.size()) != 0) return first;
+  return first_non_blank(line, first + 1);
+}
+
+std::size_t irregular_text_start(std::string_view line, const ListingLayout& layout) {
   // The first byte after column 1 that is not a blank; when that is the bar
-  // in column 32, the text begins after it, in column 33. Past column 32 the
-  // first such byte is where column 33's text begins once its blanks are gone.
+  // in its column, the text begins after it, in the column before the text.
+  // Past that column the first such byte is where the text begins once its
+  // blanks are gone. A bar anywhere else is the line's own.
   const std::size_t first = first_non_blank(line, 1);
-  return first == kEntryTextStart - 1 && line[first] == '|' ? kEntryTextStart : first;
+  const std::size_t start = layout.entry_text_start();
+  if (first == start - 1 && line[first] == '|') return start;
+  return past_own_bar(line, first);
 }
 
 }  // namespace layout
 
-bool is_nuked_entry(std::string_view line) {
-  if (line.size() < 21) return true;
-  if (!is_digit(static_cast<unsigned char>(line[20]))) return true;
-  return line[19] == ' ' && line[20] == '0';
+bool is_nuked_entry(std::string_view line, const ListingLayout& layout) {
+  const std::size_t s = layout.size_column;
+  if (line.size() < s) return true;
+  if (!digit(line[s - 1])) return true;
+  return s >= 2 && line[s - 2] == ' ' && line[s - 1] == '0';
 }
 
 }  // namespace vork

@@ -3,15 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "filters/byte_scan.h"
 #include "filters/strings.h"
 
 namespace vork {
-
-/// Opens every continuation line written: 31 blanks, a vertical bar, a blank.
-inline constexpr std::string_view kContinuationPrefix = "                               | ";
 
 /// Ends every line the body pass writes of its own (a description line, a
 /// line break of the word wrap, the placeholder); lines copied keep their own.
@@ -21,20 +19,82 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 /// the line end.
 inline constexpr std::string_view kNoDescription = "No description used.";
 
-/// The width of an entry's prefix: name, size, date and two blanks.
-inline constexpr std::size_t kPrefixWidth = 33;
+/// The ways an entry line may write its date, in the order the learner
+/// prefers them.
+enum class DateShape : std::uint8_t {
+  kMmDdYy,       ///< 12-31-95, a blank for the first digit of month or day
+  kMmSlashDdYy,  ///< 12/31/95, the same with slashes
+  kDdMonYy,      ///< 31-Dec-95, the month's English abbreviation in any letter case
+  kDdSpaceMonYy, ///< 31 Dec 95, the same with blanks
+};
 
-/// Where an entry line's description text begins, counted from 0: column 33.
-inline constexpr std::size_t kEntryTextStart = kPrefixWidth - 1;
+/// The number of date shapes.
+inline constexpr std::size_t kDateShapeCount = 4;
+
+/// The columns a date of `shape` takes.
+constexpr std::size_t date_width(DateShape shape) {
+  return shape == DateShape::kMmDdYy || shape == DateShape::kMmSlashDdYy ? 8 : 9;
+}
+
+/// The shape's name as the learned-layout line gives it.
+std::string_view date_shape_name(DateShape shape);
+
+/// Where a listing's columns stand, all 1-based: the date's shape and first
+/// column, the column of the size's last digit, the column the description
+/// text begins in, and whether continuation lines carry a bar. Everything
+/// that reads or writes columns of an entry or continuation line takes them
+/// from here. The PCBoard DIR columns are kPcboardLayout; other listings get
+/// theirs learned from their first lines (layout_learner.h).
+struct ListingLayout {
+  DateShape shape = DateShape::kMmDdYy;
+  std::size_t date_column = 24;  ///< D: the date's first column
+  std::size_t size_column = 21;  ///< S: the size's last digit
+  std::size_t text_column = 34;  ///< T: where an entry's description begins
+  bool bar = true;               ///< continuation lines carry "| " before their text
+  /// Dates NN-NN-NN (or with slashes) are year, month, day, not month, day,
+  /// year: the records read them so.
+  bool year_first = false;
+
+  /// The width of an entry's prefix when the column before the text is a
+  /// blank: 33 for the PCBoard columns.
+  std::size_t prefix_width() const { return text_column - 1; }
+  /// Where an entry line's description is cut, counted from 0: the column
+  /// before the text, 33 for the PCBoard columns.
+  std::size_t entry_text_start() const { return text_column - 2; }
+  /// The most colour-free columns a re-flowed line holds: 45 for the PCBoard
+  /// columns, none when the text begins past column 78.
+  std::size_t wrap_width() const { return text_column < 79 ? 79 - text_column : 0; }
+  /// What opens a continuation line written: T-3 blanks, the bar and a
+  /// blank, or T-1 blanks for a listing without bars.
+  std::string continuation_prefix() const;
+
+  friend bool operator==(const ListingLayout&, const ListingLayout&) = default;
+};
+
+/// The PCBoard DIR columns: size ending in column 21, date MM-DD-YY in 24
+/// to 31, text from 34, continuation lines of 31 blanks and "| ".
+inline constexpr ListingLayout kPcboardLayout{};
+
+/// What opens a continuation line in the PCBoard columns: 31 blanks, the
+/// bar and a blank.
+inline constexpr std::string_view kPcboardContinuation = "                               | ";
+
+/// The learned-layout line's text: "DD-Mon-YY dates in columns 23-31, sizes
+/// ending in column 21, text from column 34".
+std::string describe_layout(const ListingLayout& layout);
 
 /// True when column 26 or column 29 holds the dash of a date MM-DD-YY: the
-/// mark of the line that ends the header.
+/// mark of the line that ends a PCBoard listing's header.
 bool has_date_dashes(std::string_view line);
+
+/// True when a line that is no piece of a longer one ends the header: a dash
+/// in column 26 or 29 for the PCBoard columns, else an entry line.
+bool ends_header(std::string_view line, const ListingLayout& layout);
 
 /// The three kinds of line in a listing's body.
 enum class BodyLineKind {
-  /// A file's own line: column 1 is not a blank and columns 24 to 31 hold a
-  /// date MM-DD-YY (a blank may stand for the first digit of the month or
+  /// A file's own line: column 1 is not a blank and the layout's date stands
+  /// in its columns (a blank may stand for the first digit of the month or
   /// the day).
   kEntry,
   /// More description of the entry above: column 1 is a blank and the line
@@ -46,23 +106,26 @@ enum class BodyLineKind {
 };
 
 /// The kind of a body line, as the reader handed it out.
-BodyLineKind classify_body_line(std::string_view line);
+BodyLineKind classify_body_line(std::string_view line, const ListingLayout& layout);
 
 /// True for an entry whose size column does not end in a digit, or reads a
 /// lone 0: a file the BBS has nuked.
-bool is_nuked_entry(std::string_view line);
+bool is_nuked_entry(std::string_view line, const ListingLayout& layout);
 
 /// The part of an entry line written as its prefix: the whole line with its
-/// line end when that end begins at or before column 33; else the first 33
-/// columns when column 33 is a blank, and the first 32 when it holds text,
-/// which then belongs to the description and keeps its column.
-std::string_view entry_prefix(std::string_view line);
+/// line end when that end begins at or before the column before the text;
+/// else the columns up to that one when it is a blank, and one fewer when it
+/// holds text, which then belongs to the description and keeps its column.
+std::string_view entry_prefix(std::string_view line, const ListingLayout& layout);
 
-/// Where a continuation line's text begins, counted from 0: column 33 when
-/// columns 2 to 31 are blanks and column 32 is a blank or the bar, so that
-/// the bar of the layout is never text; else the line's first byte after
-/// column 1 that is not a blank.
-std::size_t continuation_text_start(std::string_view line);
+/// Where a continuation line's text begins, counted from 0: at the column
+/// before the text (33) when the columns before the bar's are blanks and the
+/// bar's (32) is a blank or the bar, so that the bar of the layout is never
+/// text; else the line's first byte after column 1 that is not a blank. A
+/// bar that opens the text of a line without one in its own column is the
+/// line's bar all the same: the text begins after it and its blanks, unless
+/// it opens a PIPE colour code.
+std::size_t continuation_text_start(std::string_view line, const ListingLayout& layout);
 
 // Every body line is classified, and most are entry lines and continuation
 // lines of the layout's own form, so those are told here, inline; the rest
@@ -70,59 +133,104 @@ std::size_t continuation_text_start(std::string_view line);
 
 namespace layout {
 
-/// True when columns 24 to 31 of `line` hold a date MM-DD-YY, all eight
-/// bytes tested at once.
-inline bool has_date(std::string_view line) {
-  if (line.size() < 31) return false;
-  constexpr std::uint64_t kDashLanes = 0xFFull << 16 | 0xFFull << 40;  // columns 26 and 29
-  const std::uint64_t date = load_word(line.data() + 23);               // lane k: column 24 + k
-  if ((date & kDashLanes) != (broadcast('-') & kDashLanes)) return false;
+/// True when the eight columns from index `at` of `line` hold a date
+/// MM-DD-YY whose separators are `separator`, all eight bytes tested at once.
+inline bool has_numeric_date(std::string_view line, std::size_t at, char separator) {
+  if (line.size() < at + 8) return false;
+  constexpr std::uint64_t kDashLanes = 0xFFull << 16 | 0xFFull << 40;  // the separators' lanes
+  const std::uint64_t date = load_word(line.data() + at);              // lane k: index at + k
+  if ((date & kDashLanes) != (broadcast(static_cast<unsigned char>(separator)) & kDashLanes)) return false;
   // A blank may stand for the first digit of the month (lane 0) or the day
-  // (lane 3): blanks there become zeros, the dashes too, and then all eight
-  // must be digits. A blank is 0x20 and a zero 0x30: the 0x10 bit comes from
-  // the blank lane's bit 7, shifted.
+  // (lane 3): blanks there become zeros, the separators too, and then all
+  // eight must be digits. A blank is 0x20 and a zero 0x30: the 0x10 bit
+  // comes from the blank lane's bit 7, shifted.
   const std::uint64_t blanks = zero_lanes(date ^ broadcast(' ')) & (0x80ull | 0x80ull << 24);
   const std::uint64_t digits = (date & ~kDashLanes) | (broadcast('0') & kDashLanes) | (blanks >> 3);
   return digit_lanes(digits) == 0x8080'8080'8080'8080ull;
 }
 
-/// The kind of a line that starts with a blank and has no bar in column 32.
+/// The month 1 to 12 whose English abbreviation, in any letter case, the
+/// three bytes at `p` spell; 0 when none.
+int month_number(const char* p);
+
+/// True when the nine columns from index `at` of `line` hold a date
+/// DD-Mon-YY whose separators are `separator`.
+bool has_month_date(std::string_view line, std::size_t at, char separator);
+
+/// True when a date of `shape` stands from index `at` of `line`.
+inline bool has_date_at(std::string_view line, std::size_t at, DateShape shape) {
+  switch (shape) {
+    case DateShape::kMmDdYy:
+      return has_numeric_date(line, at, '-');
+    case DateShape::kMmSlashDdYy:
+      return has_numeric_date(line, at, '/');
+    case DateShape::kDdMonYy:
+      return has_month_date(line, at, '-');
+    case DateShape::kDdSpaceMonYy:
+      return has_month_date(line, at, ' ');
+  }
+  return false;
+}
+
+/// True when the layout's date stands in its columns of `line`.
+inline bool has_date(std::string_view line, const ListingLayout& layout) {
+  return has_date_at(line, layout.date_column - 1, layout.shape);
+}
+
+/// The kind of a line that starts with a blank and has no bar in its column.
 BodyLineKind classify_indented(std::string_view line);
 
 /// Where the text of a continuation line not of the layout's own form begins.
-std::size_t irregular_text_start(std::string_view line);
+std::size_t irregular_text_start(std::string_view line, const ListingLayout& layout);
 
-/// True when the eight bytes at `p` are all blanks.
-inline bool eight_blanks(const char* p) { return load_word(p) == broadcast(' '); }
+/// `from` moved past a bar that opens the text and the blanks after it,
+/// unless the bar opens a PIPE colour code.
+std::size_t past_own_bar(std::string_view line, std::size_t from);
+
+/// True when the `n` bytes at `p` are all blanks; eight at a time, the last
+/// eight overlapping the ones before.
+inline bool all_blanks(const char* p, std::size_t n) {
+  if (n < 8) {
+    for (; n > 0; --n, ++p) {
+      if (*p != ' ') return false;
+    }
+    return true;
+  }
+  for (std::size_t i = 0; i + 8 < n; i += 8) {
+    if (load_word(p + i) != broadcast(' ')) return false;
+  }
+  return load_word(p + n - 8) == broadcast(' ');
+}
 
 }  // namespace layout
 
-inline BodyLineKind classify_body_line(std::string_view line) {
+inline BodyLineKind classify_body_line(std::string_view line, const ListingLayout& layout) {
   if (line.empty()) return BodyLineKind::kHeading;
-  if (line[0] != ' ') return layout::has_date(line) ? BodyLineKind::kEntry : BodyLineKind::kHeading;
-  // The layout's own continuation line has its bar in column 32, before any
-  // line end: no need to look further.
-  if (line.size() >= kEntryTextStart && line[kEntryTextStart - 1] == '|') return BodyLineKind::kContinuation;
+  if (line[0] != ' ') return layout::has_date(line, layout) ? BodyLineKind::kEntry : BodyLineKind::kHeading;
+  // The layout's own continuation line has its bar in its column, before
+  // any line end: no need to look further.
+  const std::size_t bar = layout.text_column - 3;  // the bar's index
+  if (line.size() > bar && line[bar] == '|') return BodyLineKind::kContinuation;
   return layout::classify_indented(line);
 }
 
-inline std::size_t continuation_text_start(std::string_view line) {
-  if (line.size() >= kEntryTextStart) {
-    const char* p = line.data();
-    const char bar = p[kEntryTextStart - 1];
-    if ((bar == '|' || bar == ' ') && layout::eight_blanks(p + 1) && layout::eight_blanks(p + 9) &&
-        layout::eight_blanks(p + 17) && layout::eight_blanks(p + 23)) {
-      return kEntryTextStart;
+inline std::size_t continuation_text_start(std::string_view line, const ListingLayout& layout) {
+  const std::size_t start = layout.entry_text_start();
+  if (line.size() >= start) {
+    const char bar = line[start - 1];
+    if ((bar == '|' || bar == ' ') && layout::all_blanks(line.data() + 1, start - 2)) {
+      return bar == '|' ? start : layout::past_own_bar(line, start);
     }
   }
-  return layout::irregular_text_start(line);
+  return layout::irregular_text_start(line, layout);
 }
 
-inline std::string_view entry_prefix(std::string_view line) {
-  // A line end (CR LF at most) that begins at or before column 33 leaves the
-  // line at most 34 bytes long.
-  if (line.size() <= kPrefixWidth + 1 && without_line_end(line).size() < kPrefixWidth) return line;
-  return line.substr(0, line[kPrefixWidth - 1] == ' ' ? kPrefixWidth : kPrefixWidth - 1);
+inline std::string_view entry_prefix(std::string_view line, const ListingLayout& layout) {
+  // A line end (CR LF at most) that begins at or before the column before
+  // the text leaves the line at most one byte longer than the prefix.
+  const std::size_t width = layout.prefix_width();
+  if (line.size() <= width + 1 && without_line_end(line).size() < width) return line;
+  return line.substr(0, line[width - 1] == ' ' ? width : width - 1);
 }
 
 }  // namespace vork

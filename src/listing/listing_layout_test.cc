@@ -16,15 +16,15 @@ std::string entry(std::string size, std::string date = "01-02-95") {
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
 TEST(ListingLayout, NukedTest) {
-  EXPECT_FALSE(is_nuked_entry(entry("12345")));
-  EXPECT_FALSE(is_nuked_entry(entry("10")));
-  EXPECT_FALSE(is_nuked_entry(entry("00")));
-  EXPECT_TRUE(is_nuked_entry(entry("0")));
-  EXPECT_TRUE(is_nuked_entry(entry("DEL")));
-  EXPECT_TRUE(is_nuked_entry(entry("12\xE9")));
-  EXPECT_TRUE(is_nuked_entry("FOO.ZIP\r\n"));
-  EXPECT_TRUE(is_nuked_entry(std::string(20, '1')));
-  EXPECT_FALSE(is_nuked_entry(std::string(21, '1')));
+  EXPECT_FALSE(is_nuked_entry(entry("12345"), kPcboardLayout));
+  EXPECT_FALSE(is_nuked_entry(entry("10"), kPcboardLayout));
+  EXPECT_FALSE(is_nuked_entry(entry("00"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(entry("0"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(entry("DEL"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(entry("12\xE9"), kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry("FOO.ZIP\r\n", kPcboardLayout));
+  EXPECT_TRUE(is_nuked_entry(std::string(20, '1'), kPcboardLayout));
+  EXPECT_FALSE(is_nuked_entry(std::string(21, '1'), kPcboardLayout));
 }
 
 TEST(ListingLayout, DateDashesEndTheHeader) {
@@ -75,7 +75,7 @@ TEST(ListingLayout, ClassifiesBodyLines) {
       {" \t\r\n", kContinuation},
       {"  FOO.ZIP           1  01-02-95  indented\r\n", kContinuation},  // a date, but column 1 is a blank
   };
-  for (const Row& row : rows) EXPECT_EQ(classify_body_line(row.line), row.want) << row.line;
+  for (const Row& row : rows) EXPECT_EQ(classify_body_line(row.line, kPcboardLayout), row.want) << row.line;
 }
 
 TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
@@ -96,7 +96,7 @@ TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
       {"FOO.ZIP             1  01-02-95  \n", "FOO.ZIP             1  01-02-95  "},  // the end begins in column 34
       {"FOO.ZIP             1  01-02-95", "FOO.ZIP             1  01-02-95"},
   };
-  for (const Row& row : rows) EXPECT_EQ(entry_prefix(row.line), row.want) << row.line;
+  for (const Row& row : rows) EXPECT_EQ(entry_prefix(row.line, kPcboardLayout), row.want) << row.line;
 }
 
 TEST(ListingLayout, ContinuationTextStart) {
@@ -108,15 +108,17 @@ TEST(ListingLayout, ContinuationTextStart) {
       {blanks(31) + "| text\r\n", " text\r\n"},                   // the layout's own: column 33 on
       {blanks(31) + "|text\r\n", "text\r\n"},                     // the bar is never text
       {blanks(31) + "|\r\n", "\r\n"},
-      {blanks(32) + "|receipts\r\n", "|receipts\r\n"},            // a bar in column 33 is text
+      {blanks(32) + "|receipts\r\n", "receipts\r\n"},             // a bar out of its column is still the line's bar
+      {blanks(31) + "| |0fHi\r\n", " |0fHi\r\n"},                 // ... but a second bar is text
+      {blanks(32) + "|0Fx\r\n", "|0Fx\r\n"},                      // ... and so is a PIPE code
       {blanks(31) + "different\r\n", "different\r\n"},           // text from column 32
       {blanks(33) + "text\r\n", " text\r\n"},                   // column 33 on: the cut removes its blanks
-      {blanks(29) + "| early\r\n", "| early\r\n"},                // a bar before column 32 is text
-      {"   |   Manages up to 20\r\n", "|   Manages up to 20\r\n"},
+      {blanks(29) + "| early\r\n", "early\r\n"},
+      {"   |   Manages up to 20\r\n", "Manages up to 20\r\n"},
       {" x", "x"},
       {" \tTab\r\n", "\tTab\r\n"},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.line.substr(continuation_text_start(row.line)), row.text) << row.line;
+  for (const Row& row : rows) EXPECT_EQ(row.line.substr(continuation_text_start(row.line, kPcboardLayout)), row.text) << row.line;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #define VORK_LISTING_LISTING_WRITER_H_
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "listing/listing_layout.h"
@@ -21,8 +22,15 @@ namespace vork {
 /// call writes to the buffer it is handed, which may change between two.
 class ListingWriter {
  public:
-  /// A writer of `format`, with no record open.
-  explicit ListingWriter(OutputFormat format) : records_(make_record_writer(format)) {}
+  /// A writer of `format` for a listing in `layout`, with no record open.
+  ListingWriter(OutputFormat format, const ListingLayout& layout)
+      : layout_(layout),
+        continuation_(layout.continuation_prefix()),
+        records_(make_record_writer(format, layout)),
+        pcboard_listing_(!records_ && layout == kPcboardLayout) {}
+
+  /// The columns the listing is written in.
+  const ListingLayout& layout() const { return layout_; }
 
   /// The start of the output, before anything else is written.
   void begin_output(OutputBuffer& out) {
@@ -44,15 +52,22 @@ class ListingWriter {
 
   /// A kept entry begins: its entry line as read. The listing gets its prefix.
   void begin_entry(std::string_view line, OutputBuffer& out) {
+    // Written apart, so that the PCBoard prefix is a copy of a length known here.
+    if (pcboard_listing_) return out.write(entry_prefix(line, kPcboardLayout));
     if (records_) return records_->begin_entry(line, out);
-    out.write(entry_prefix(line));
+    out.write(entry_prefix(line, layout_));
   }
 
   /// One whole description line: `text`, trimmed, on the entry's own line
   /// when `on_entry_line`, else on a continuation line.
   void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) {
+    if (pcboard_listing_) {
+      if (!on_entry_line) out.write(kPcboardContinuation);
+      out.write(text);
+      return out.write(kLineEnd);
+    }
     if (records_) return records_->description_line(text, on_entry_line, out);
-    if (!on_entry_line) out.write(kContinuationPrefix);
+    if (!on_entry_line) write_continuation_prefix(out);
     out.write(text);
     out.write(kLineEnd);
   }
@@ -61,7 +76,7 @@ class ListingWriter {
   /// given its text in one or more pieces by line_text, ended by end_line.
   void begin_line(bool on_entry_line, OutputBuffer& out) {
     if (records_) return records_->begin_line(on_entry_line, out);
-    if (!on_entry_line) out.write(kContinuationPrefix);
+    if (!on_entry_line) write_continuation_prefix(out);
   }
 
   /// More text of the description line begun last.
@@ -94,7 +109,19 @@ class ListingWriter {
   }
 
  private:
+  /// What opens a continuation line: the PCBoard one, of a length known
+  /// here, or the layout's own.
+  void write_continuation_prefix(OutputBuffer& out) {
+    if (pcboard_listing_) return out.write(kPcboardContinuation);
+    out.write(continuation_);
+  }
+
+  ListingLayout layout_;
+  std::string continuation_;               ///< what opens a continuation line written
   std::unique_ptr<RecordWriter> records_;  ///< null for the listing itself
+  /// The listing itself, in the PCBoard columns: the lines of most runs,
+  /// written with one test.
+  bool pcboard_listing_;
 };
 
 }  // namespace vork

@@ -13,7 +13,7 @@ namespace {
 /// empty, and a last entry left without text.
 std::string small_listing(OutputFormat format) {
   MemoryOutput out;
-  ListingWriter w(format);
+  ListingWriter w(format, kPcboardLayout);
   w.begin_output(out);
   w.header_line("Files of the week\r\n", out);
   w.header_line("Name Size Date\n", out);
@@ -78,7 +78,7 @@ TEST(ListingWriter, EachFormatLaysOutTheSameLines) {
 /// whose one description line is `text`.
 std::string one_entry(OutputFormat format, std::string name, const std::string& text) {
   MemoryOutput out;
-  ListingWriter w(format);
+  ListingWriter w(format, kPcboardLayout);
   name.resize(12, ' ');
   w.begin_entry(name + "        1  01-02-95  \r\n", out);
   w.description_line(text, true, out);
@@ -123,14 +123,14 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
   const auto head = [](const std::string& text, const std::string& expected) { return text.substr(0, expected.size()); };
   const std::string json_name = R"({"kind":"entry","name":"\"Q\\ß","size")";
   EXPECT_EQ(head(one_entry(OutputFormat::kJsonl, "\"Q\\\xE1", "x"), json_name), json_name);
-  EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "A,B \"C\"", "x"), R"("A,B ""C""",1,)"), R"("A,B ""C""",1,)");
+  EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "A,B\"C\"", "x"), R"("A,B""C""",1,)"), R"("A,B""C""",1,)");
   EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "\xE1.ZIP", "x"), "ß.ZIP,1,"), "ß.ZIP,1,");
 }
 
 /// What `format` writes for description text before any entry has begun.
 std::string loose_text(OutputFormat format) {
   MemoryOutput out;
-  ListingWriter w(format);
+  ListingWriter w(format, kPcboardLayout);
   w.description_line("before any entry", false, out);
   return std::string(out.bytes());
 }

@@ -15,8 +15,9 @@ namespace {
 /// The reading thread's side of the parallel pass: reads, cuts, hands on.
 class ParallelPass {
  public:
-  ParallelPass(ChunkPipeline& pipeline, ListingIo& io)
+  ParallelPass(ChunkPipeline& pipeline, ListingIo& io, const ListingLayout& layout)
       : io_(io),
+        layout_(layout),
         chunk_bytes_(std::max<std::size_t>(io.parallelism.chunk_bytes, 1)),
         // A chunk this long without an entry line to cut before is cleaned by
         // this thread itself, so that chunks stay bounded.
@@ -28,11 +29,19 @@ class ParallelPass {
     if (const PassResult r = pipeline_.take_free(chunk); r != PassResult::kGoOn) return r;
     chunk->input.assign(first_line);
     chunk->input.append(io_.input.take_buffered());
+    // A chunk that holds a chunk's worth already (the lines read ahead to
+    // learn the columns, or what a cut left over) is cut before more is
+    // read: a pipe need not give more before those lines are written.
+    bool cut_first = chunk->input.size() >= chunk_bytes_;
     for (;;) {
       bool at_end = false;
-      if (const PassResult r = fill(*chunk, at_end); r != PassResult::kGoOn) return stop_with(r, chunk);
-      if (at_end) return finish(chunk);
-      const std::size_t cut = last_entry_start(chunk->input.view());
+      const bool read_first = !cut_first;
+      cut_first = false;
+      if (read_first) {
+        if (const PassResult r = fill(*chunk, at_end); r != PassResult::kGoOn) return stop_with(r, chunk);
+        if (at_end) return finish(chunk);
+      }
+      const std::size_t cut = last_entry_start(chunk->input.view(), layout_);
       if (cut == 0 && !continuing_ && chunk->input.size() < longest_chunk_) continue;  // read on into the chunk
       if (cut == 0 || continuing_) {
         // No entry line to cut before, or the end of a run that had none:
@@ -48,6 +57,7 @@ class ParallelPass {
       chunk->input.truncate(cut);
       submit(chunk, false);
       chunk = next;
+      cut_first = chunk->input.size() >= chunk_bytes_;
     }
   }
 
@@ -157,6 +167,7 @@ class ParallelPass {
   }
 
   ListingIo& io_;
+  const ListingLayout& layout_;  ///< where the chunks may be cut: before an entry line of these columns
   const std::size_t chunk_bytes_;
   const std::size_t longest_chunk_;
   ChunkPipeline& pipeline_;
@@ -188,7 +199,7 @@ class BoundPass {
 PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, const RunOptions& options, PassCounts& counts,
                               std::string_view first_line) {
   const BoundPass bound(pipeline, io, options, counts);
-  ParallelPass pass(pipeline, io);
+  ParallelPass pass(pipeline, io, options.layout);
   return pass.run(first_line);
 }
 

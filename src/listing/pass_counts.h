@@ -18,6 +18,7 @@ struct PassCounts {
   std::int64_t lines_written = 0;  ///< line ends written to the output
   std::int64_t files_kept = 0;     ///< entries whose prefix was written
   std::int64_t bytes_read = 0;     ///< input consumed, for the percentage
+  std::int64_t entries_dropped = 0;  ///< entry lines dropped as nuked
 
   /// A line of `length` bytes read by the header pass: the header's lines and
   /// the line that ends it.
@@ -39,6 +40,12 @@ struct PassCounts {
   /// A line end written to the output.
   void line_written() { ++lines_written; }
 
+  /// An entry line dropped as nuked.
+  void entry_dropped() { ++entries_dropped; }
+
+  /// The entry lines the body held, kept or dropped.
+  std::int64_t entry_lines() const { return files_kept + entries_dropped; }
+
   /// An entry whose prefix was written.
   void entry_kept() { ++files_kept; }
 
@@ -48,6 +55,7 @@ struct PassCounts {
     lines_written += later.lines_written;
     files_kept += later.files_kept;
     bytes_read += later.bytes_read;
+    entries_dropped += later.entries_dropped;
     return *this;
   }
 

@@ -15,32 +15,46 @@ namespace vork {
 namespace {
 
 /// Begins the output and copies the header: every line before the first
-/// one with date dashes; a later piece of a long line goes with the line it
+/// one that ends it in `layout`; a later piece of a long line goes with the line it
 /// continues and never ends the header. Returns that line, or why there is
 /// none (kEnd: the input ended).
-NextLine copy_header(ListingIo& io, ListingWriter& writer, PassCounts& counts) {
+NextLine copy_header(ListingIo& io, ListingWriter& writer, const ListingLayout& layout, PassCounts& counts) {
   writer.begin_output(io.output);
   for (;;) {
     const NextLine line = next_line(io.input, counts, ReadBy::kHeaderPass);
     if (line.result != PassResult::kGoOn) return line;
-    if (!line.continues && has_date_dashes(line.text)) return line;
+    if (!line.continues && ends_header(line.text, layout)) return line;
     writer.header_line(line.text, io.output);
     counts.line_written();
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return {r, {}};
   }
 }
 
-/// The single-threaded body pass: every line in turn, from `line` on. kEnd
-/// once the input is exhausted and everything is written.
-PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine line) {
-  BodyPass pass(options, io.list);
+/// The lines of the single-threaded body pass, from `line` on, in the
+/// columns take_line_in<kPcboard> reads: kEnd once the input is exhausted.
+template <bool kPcboard>
+PassResult single_body_pass_in(BodyPass& pass, ListingIo& io, const RunOptions& options, PassCounts& counts,
+                               NextLine line) {
   while (line.result == PassResult::kGoOn) {
     if (!options.quiet) io.progress.update_progress(counts.bytes_read);
-    if (const PassResult r = pass.take_line(line.text, line.continues, io.output, counts); r != PassResult::kGoOn) return r;
+    if (const PassResult r = pass.take_line_in<kPcboard>(line.text, line.continues, io.output, counts);
+        r != PassResult::kGoOn) {
+      return r;
+    }
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return r;
     line = next_line(io.input, counts, ReadBy::kBodyPass);
     if (line.result != PassResult::kGoOn && line.result != PassResult::kEnd) return line.result;
   }
+  return PassResult::kEnd;
+}
+
+/// The single-threaded body pass: every line in turn, from `line` on. kEnd
+/// once the input is exhausted and everything is written.
+PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine line) {
+  BodyPass pass(options, io.list);
+  const PassResult lines = pass.in_pcboard_columns() ? single_body_pass_in<true>(pass, io, options, counts, line)
+                                                      : single_body_pass_in<false>(pass, io, options, counts, line);
+  if (lines != PassResult::kEnd) return lines;
   if (const PassResult r = pass.finish_input(io.output, counts); r != PassResult::kGoOn) return r;
   if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return r;
   return PassResult::kEnd;
@@ -76,8 +90,8 @@ PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts&
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts,
                            std::unique_ptr<ChunkPipeline>& pipeline) {
-  ListingWriter header(options.format);
-  const NextLine first = copy_header(io, header, counts);
+  ListingWriter header(options.format, options.layout);
+  const NextLine first = copy_header(io, header, options.layout, counts);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
   return body_pass(io, options, counts, first, pipeline);
 }

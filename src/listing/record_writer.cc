@@ -11,12 +11,12 @@ void RecordWriter::description_line(std::string_view text, bool on_entry_line, O
   end_line(out);
 }
 
-std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format) {
+std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ListingLayout& layout) {
   switch (format) {
     case OutputFormat::kJsonl:
-      return std::make_unique<JsonLinesWriter>();
+      return std::make_unique<JsonLinesWriter>(layout);
     case OutputFormat::kCsv:
-      return std::make_unique<CsvWriter>();
+      return std::make_unique<CsvWriter>(layout);
     case OutputFormat::kDir:
       break;
   }

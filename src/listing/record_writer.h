@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "listing/listing_layout.h"
 #include "listing/run_options.h"
 #include "platform/output_buffer.h"
 
@@ -39,8 +40,9 @@ class RecordWriter {
   virtual void end_entry(OutputBuffer& out) = 0;
 };
 
-/// A fresh record writer for `format`; null for the listing itself.
-std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format);
+/// A fresh record writer for `format`, reading entry lines in `layout`;
+/// null for the listing itself.
+std::unique_ptr<RecordWriter> make_record_writer(OutputFormat format, const ListingLayout& layout);
 
 }  // namespace vork
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "filters/color_families.h"
+#include "listing/listing_layout.h"
 #include "listing/pass_counts.h"
 
 namespace vork {
@@ -24,10 +25,13 @@ struct RunOptions {
   bool nuked = false;           ///< -n: drop nuked entries
   bool zipzap = false;          ///< -z: strip ZIPZAP information lines
   bool case_sensitive = false;  ///< -u: keep letter case in the STRIPDIZ list
-  bool wordwrap = false;        ///< -w: re-flow descriptions to 45 columns
+  bool wordwrap = false;        ///< -w: re-flow descriptions to the layout's width
   bool quiet = false;           ///< -q: no percentage display
   int ratio = -1;               ///< -1: no ratio switch; 0: disabled; 1 to 9
   OutputFormat format = OutputFormat::kDir;  ///< --format=
+  /// The listing's columns: the PCBoard ones, or those learned from its
+  /// first lines before the pass.
+  ListingLayout layout = kPcboardLayout;
 };
 
 /// What the run reports: the counts of the pass over the listing, and the

@@ -105,6 +105,7 @@ PassResult WordWrap::wrap(std::string_view text, ListingWriter& writer, OutputBu
   const auto flush_span = [&] {
     if (in_span) writer.line_text(work.substr(span_begin, span_end - span_begin), out);
   };
+  const std::size_t wrap_width = writer.layout().wrap_width();
   std::size_t column = column_;
   bool word_on_line = word_on_line_;
   std::size_t pos = 0;
@@ -130,7 +131,7 @@ PassResult WordWrap::wrap(std::string_view text, ListingWriter& writer, OutputBu
       advance = strip_all_colors(measure_).size() + 1;
       next_code = find_color_lead_in(work, word_end);
     }
-    if (column + width <= kWrapWidth) {
+    if (column + width <= wrap_width) {
       if (!in_span || word_begin != span_end + 1) {
         // A new span: after a blank of its own when a word stands before it
         // on the line, written by this call or the one before.

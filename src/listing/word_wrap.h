@@ -12,12 +12,9 @@
 
 namespace vork {
 
-/// The most columns of colour-free text a re-flowed line holds.
-inline constexpr std::size_t kWrapWidth = 45;
-
 /// The word-wrap buffer of the body pass: the surviving texts of the current
-/// entry, joined by blanks, re-flowed into lines of at most kWrapWidth
-/// colour-free columns when the entry is complete (or earlier, when they
+/// entry, joined by blanks, re-flowed into lines of at most the layout's
+/// width of colour-free columns when the entry is complete (or earlier, when they
 /// grow long), and where the line being filled stands. Every line it writes
 /// goes through the writer it is handed.
 class WordWrap {

@@ -17,7 +17,7 @@ std::string w(std::size_t width, char letter = 'a') { return std::string(width, 
 std::string wrapped(const std::string& text) {
   MemoryOutput out;
   WordWrap wrap;
-  ListingWriter writer(OutputFormat::kDir);
+  ListingWriter writer(OutputFormat::kDir, kPcboardLayout);
   PassCounts stats;
   EXPECT_EQ(wrap.wrap(text, writer, out, stats), PassResult::kGoOn);
   const std::string written(out.bytes());
@@ -28,7 +28,7 @@ std::string wrapped(const std::string& text) {
 }
 
 /// A line break of the wrapped text: the line end and the continuation prefix.
-const std::string kBreak = "\r\n" + std::string(kContinuationPrefix);
+const std::string kBreak = "\r\n" + kPcboardLayout.continuation_prefix();
 
 TEST(WordWrap, FillsLinesOfFortyFiveColumns) {
   // Widths 20 and 24 share a line (45 with their blank); 1 more does not fit.

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/break_key.h"
 #include "platform/file.h"
@@ -27,7 +28,7 @@ std::size_t LineReader::first_line_length(std::string_view bytes) {
 }
 
 LineReader::LineReader(int fd, Edges& edges)
-    : fd_(fd), regular_(is_regular_file(fd)), edges_(edges), buffer_(new char[kBufferSize]) {}
+    : fd_(fd), regular_(is_regular_file(fd)), edges_(edges), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
 
 void LineReader::restart(int fd) {
   fd_ = fd;
@@ -46,7 +47,7 @@ LineReader::Result LineReader::refill() {
     begin_ = 0;
   }
   std::size_t got = 0;
-  const Result r = read_into(buffer_.get() + end_, kBufferSize - end_, got);
+  const Result r = read_into(buffer_.get() + end_, capacity_ - end_, got);
   end_ += got;
   return r;
 }
@@ -78,6 +79,24 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
       return Result::kInterrupted;
     }
   }
+}
+
+void LineReader::reserve(std::size_t size) {
+  if (size > capacity_) {
+    std::unique_ptr<char[]> bigger(new char[size]);
+    std::memcpy(bigger.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    buffer_ = std::move(bigger);
+    capacity_ = size;
+  }
+}
+
+std::string_view LineReader::look_ahead(std::size_t size, bool& whole) {
+  reserve(size);
+  if (end_ - begin_ < size) refill();
+  whole = at_end_;
+  return std::string_view(buffer_.get() + begin_, end_ - begin_);
 }
 
 std::string_view LineReader::take_buffered() {

@@ -71,6 +71,13 @@ class LineReader {
   /// kInterrupted: the break key was pressed while the read was blocked.
   Line read_line();
 
+  /// Reads ahead once more, handing nothing out, when fewer than `size`
+  /// bytes wait and the input has not ended (a failed or interrupted read
+  /// ends the look, and the next read meets it again). The bytes waiting,
+  /// which the next reads hand out as ever; `whole` tells whether they reach
+  /// the end of the input. Throws std::bad_alloc.
+  std::string_view look_ahead(std::size_t size, bool& whole);
+
   /// Hands out every byte read but not yet handed out as lines, at once.
   std::string_view take_buffered();
 
@@ -83,6 +90,10 @@ class LineReader {
   int error() const { return error_; }
 
  private:
+  /// Makes room for `size` bytes waiting at once, the look ahead. Throws
+  /// std::bad_alloc.
+  void reserve(std::size_t size);
+
   /// Reads more bytes behind those not yet handed out.
   Result refill();
 
@@ -90,6 +101,7 @@ class LineReader {
   bool regular_;  // a regular file, whose reads never block
   Edges& edges_;
   std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_;   // bytes buffer_ holds
   std::size_t begin_ = 0;  // first byte not yet handed out
   std::size_t end_ = 0;    // one past the last byte read
   bool at_end_ = false;

@@ -19,7 +19,7 @@ class OutputBuffer {
   void write(std::string_view bytes) {
     if (bytes.empty()) return;  // memcpy may not be handed the null data of an empty view
     if (bytes.size() <= capacity_ - used_) {
-      std::memcpy(data_ + used_, bytes.data(), bytes.size());
+      copy(bytes.data(), bytes.size(), data_ + used_);
       used_ += bytes.size();
     } else {
       overflow(bytes);
@@ -31,6 +31,21 @@ class OutputBuffer {
   bool failed() const { return failed_; }
 
  protected:
+  /// Copies `n` bytes, at least one, from `from` to `to`: the 16 to 64 bytes
+  /// of a prefix or a line's text as two copies of a fixed length that
+  /// overlap, no call; others by memcpy.
+  static void copy(const char* from, std::size_t n, char* to) {
+    if (n >= 16 && n <= 32) {
+      std::memcpy(to, from, 16);
+      std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n > 32 && n <= 64) {
+      std::memcpy(to, from, 32);
+      std::memcpy(to + n - 32, from + n - 32, 32);
+    } else {
+      std::memcpy(to, from, n);
+    }
+  }
+
   /// Takes `bytes`, which do not fit in the room left.
   virtual void overflow(std::string_view bytes) = 0;
 

@@ -1,0 +1,262 @@
+#include "listing/layout_learner.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <map>
+
+#include "filters/byte_scan.h"
+#include "filters/char_class.h"
+#include "filters/strings.h"
+#include "platform/line_reader.h"
+
+namespace vork {
+
+namespace {
+
+/// The fewest lines that must carry a date in the same columns for it to be
+/// learned.
+constexpr std::uint32_t kLeastCount = 3;
+
+/// True when `c` is a digit 0 to 9.
+bool digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
+
+/// The shapes in the learner's order of preference.
+constexpr std::array<DateShape, kDateShapeCount> kShapes = {DateShape::kMmDdYy, DateShape::kMmSlashDdYy,
+                                                            DateShape::kDdMonYy, DateShape::kDdSpaceMonYy};
+
+/// True when a date of `shape` stands from index `at` of `text` with no digit
+/// right after it: "12/15/2010" is no date MM/DD/YY.
+bool carries(std::string_view text, std::size_t at, DateShape shape) {
+  const std::size_t end = at + date_width(shape);
+  if (end > text.size() || !layout::has_date_at(text, at, shape)) return false;
+  return end == text.size() || !digit(text[end]);
+}
+
+/// A size at index `at` of `text`: digits and commas begun by a digit,
+/// perhaps closed by K, k, M or m, followed by a blank or the end. Where it
+/// ends (one past) and where its last digit stands.
+struct Size {
+  bool found = false;
+  std::size_t end = 0;
+  std::size_t last_digit = 0;
+};
+
+Size size_at(std::string_view text, std::size_t at) {
+  Size size;
+  if (at >= text.size() || !digit(text[at])) return size;
+  std::size_t i = at;
+  for (; i < text.size() && (digit(text[i]) || text[i] == ','); ++i) {
+    if (digit(text[i])) size.last_digit = i;
+  }
+  if (i < text.size() && (text[i] == 'K' || text[i] == 'k' || text[i] == 'M' || text[i] == 'm')) ++i;
+  if (i < text.size() && text[i] != ' ') return size;
+  size.found = true;
+  size.end = i;
+  return size;
+}
+
+/// The index of the first byte of `text` at or after `from` that is not a
+/// blank, or text.size().
+std::size_t skip_blanks(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == ' ') ++from;
+  return from;
+}
+
+/// The most frequent value counted, ties to the smaller; `fallback` when
+/// nothing was counted.
+std::size_t most_frequent(const std::map<std::size_t, std::uint32_t>& counts, std::size_t fallback) {
+  std::size_t best = fallback;
+  std::uint32_t most = 0;
+  for (const auto& [value, count] : counts) {
+    if (count > most) {
+      best = value;
+      most = count;
+    }
+  }
+  return best;
+}
+
+/// True when, after the date ending before index `end`, `text` holds only
+/// blanks, ')' or ']'.
+bool date_ends_line(std::string_view text, std::size_t end) {
+  for (std::size_t i = end; i < text.size(); ++i) {
+    if (text[i] != ' ' && text[i] != ')' && text[i] != ']') return false;
+  }
+  return true;
+}
+
+/// True when year, month and day make a day of the calendar.
+bool calendar_day(int year, int month, int day) {
+  return std::chrono::year_month_day{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
+                                     std::chrono::day(static_cast<unsigned>(day))}
+      .ok();
+}
+
+/// The value of two columns, the first of which may be a blank.
+int two_columns(const char* p) { return (p[0] == ' ' ? 0 : (p[0] - '0') * 10) + (p[1] - '0'); }
+
+}  // namespace
+
+std::vector<std::string_view> sample_lines(std::string_view bytes, bool whole_input) {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;
+  bool continues = false;
+  for (std::size_t reads = 0; reads < kSampleReads && at < bytes.size() && at < kSampleBytes; ++reads) {
+    const std::string_view rest = bytes.substr(at);
+    std::size_t n = LineReader::whole_line_length(rest);
+    if (n == 0) {
+      // A last line without a line feed, or one whose end was not read.
+      if (!whole_input || LineReader::is_end_of_file_mark(rest)) break;
+      n = rest.size();
+    }
+    const std::string_view line = rest.substr(0, n);
+    if (!continues) lines.push_back(line);
+    continues = LineReader::is_open_piece(line);
+    at += n;
+  }
+  return lines;
+}
+
+ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
+  // How many lines carry each shape at each index.
+  std::array<std::vector<std::uint32_t>, kDateShapeCount> counts;
+  for (const std::string_view line : sample) {
+    const std::string_view text = without_line_end(line);
+    if (text.empty() || text[0] == ' ') continue;
+    const auto count = [&](std::size_t s, std::size_t i) {
+      if (!carries(text, i, kShapes[s])) return;
+      if (counts[s].size() <= i) counts[s].resize(i + 1);
+      ++counts[s][i];
+    };
+    // The separator in the third column tells which shapes may stand there.
+    const auto count_at = [&](std::size_t i) {
+      switch (text[i + 2]) {
+        case '-':
+          count(0, i);
+          count(2, i);
+          break;
+        case '/':
+          count(1, i);
+          break;
+        default:
+          // A blank after a digit ends many a number; the month's letters
+          // and the second blank come first.
+          if (i + 9 <= text.size() && text[i + 6] == ' ' && (text[i + 3] | 0x20) >= 'a') count(3, i);
+          break;
+      }
+    };
+    // Every shape has a digit in its second column and a separator in its
+    // third: eight columns are passed over at once where none has both.
+    std::size_t i = 0;
+    for (; i + 10 <= text.size(); i += 8) {
+      const std::uint64_t next = load_word(text.data() + i + 2);
+      std::uint64_t starts = digit_lanes(load_word(text.data() + i + 1)) &
+                             (zero_lanes(next ^ broadcast('-')) | zero_lanes(next ^ broadcast('/')) |
+                              zero_lanes(next ^ broadcast(' ')));
+      for (; starts != 0; starts &= starts - 1) count_at(i + static_cast<std::size_t>(std::countr_zero(starts)) / 8);
+    }
+    for (; i + 8 <= text.size(); ++i) {
+      const char separator = text[i + 2];
+      if (digit(text[i + 1]) && (separator == '-' || separator == '/' || separator == ' ')) count_at(i);
+    }
+  }
+  // The winner: the highest count, then the earlier shape, then the smaller column.
+  std::uint32_t best = 0;
+  std::size_t best_shape = 0;
+  std::size_t best_at = 0;
+  for (std::size_t s = 0; s < kDateShapeCount; ++s) {
+    for (std::size_t i = 0; i < counts[s].size(); ++i) {
+      if (counts[s][i] > best) {
+        best = counts[s][i];
+        best_shape = s;
+        best_at = i;
+      }
+    }
+  }
+  const std::size_t pcboard_at = kPcboardLayout.date_column - 1;
+  const std::uint32_t pcboard_count = counts[0].size() > pcboard_at ? counts[0][pcboard_at] : 0;
+  if (best < kLeastCount || pcboard_count >= best) return kPcboardLayout;
+
+  ListingLayout layout;
+  layout.shape = kShapes[best_shape];
+  layout.date_column = best_at + 1;
+  layout.bar = false;
+  const std::size_t width = date_width(layout.shape);
+  const bool numeric = width == 8;
+  std::map<std::size_t, std::uint32_t> text_columns;
+  std::map<std::size_t, std::uint32_t> size_columns;
+  std::uint32_t carrying = 0;
+  std::uint32_t ending = 0;
+  bool all_year_first = true;
+  bool some_not_month_first = false;
+  for (const std::string_view line : sample) {
+    const std::string_view text = without_line_end(line);
+    if (text.empty() || text[0] == ' ' || !carries(text, best_at, layout.shape)) continue;
+    ++carrying;
+    const std::size_t date_end = best_at + width;
+    if (date_ends_line(text, date_end)) ++ending;
+    if (numeric) {
+      const char* d = text.data() + best_at;
+      const int a = two_columns(d);
+      const int b = two_columns(d + 3);
+      const int c = two_columns(d + 6);
+      const int century = c >= 80 ? 1900 : 2000;
+      if (!calendar_day(century + c, a, b)) some_not_month_first = true;
+      if (!calendar_day((a >= 80 ? 1900 : 2000) + a, b, c)) all_year_first = false;
+    }
+    // The text: past the column right after the date, one size, and one
+    // field separator, each with the blanks after it.
+    std::size_t at = skip_blanks(text, date_end + 1);
+    const Size after = size_at(text, at);
+    if (after.found) at = skip_blanks(text, after.end);
+    if (at + 1 < text.size() && (text[at] == ':' || text[at] == '|') && text[at + 1] == ' ') {
+      at = skip_blanks(text, at + 1);
+    }
+    if (at < text.size()) ++text_columns[at + 1];
+    // The size: the last one between blanks before the date, else the one
+    // after it.
+    std::size_t last = 0;
+    for (std::size_t i = 1; i + 1 < best_at; ++i) {
+      if (text[i - 1] != ' ' || text[i] == ' ') continue;
+      const Size before = size_at(text, i);
+      if (before.found && before.end < best_at) last = before.last_digit + 1;
+    }
+    if (last == 0 && after.found) last = after.last_digit + 1;
+    if (last != 0) ++size_columns[last];
+  }
+  if (2 * ending > carrying) return kPcboardLayout;
+  layout.text_column = most_frequent(text_columns, layout.date_column + width + 2);
+  layout.size_column = most_frequent(size_columns, layout.date_column > 3 ? layout.date_column - 3 : 1);
+  layout.year_first = numeric && some_not_month_first && all_year_first;
+
+  std::uint32_t barred = 0;
+  std::uint32_t bare = 0;
+  for (const std::string_view line : sample) {
+    const std::string_view text = without_line_end(line);
+    if (text.empty() || text[0] != ' ') continue;
+    const std::size_t first = skip_blanks(text, 0);
+    if (first == text.size()) continue;
+    ++(text[first] == '|' ? barred : bare);
+  }
+  layout.bar = barred > bare;
+  return layout;
+}
+
+ListingLayout learn_listing_layout(LineReader& input) {
+  // Read on until the sample is complete: a pipe may hand out its first
+  // lines long before the rest.
+  constexpr std::size_t kLookAhead = kLookAheadBytes;
+  bool whole = false;
+  std::string_view bytes;
+  for (std::size_t before = 0;; before = bytes.size()) {
+    bytes = input.look_ahead(kLookAhead, whole);
+    if (whole || bytes.size() >= kLookAhead || bytes.size() == before) break;
+    if (static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) >= kSampleReads) break;
+  }
+  return learn_layout(sample_lines(bytes, whole));
+}
+
+}  // namespace vork
