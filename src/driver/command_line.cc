@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
+#include <utility>
 
 #include "driver/diagnostics.h"
 #include "driver/hints.h"
@@ -43,16 +44,24 @@ struct ValuedOption {
   T& chosen;
   std::optional<std::string> unknown;
 
-  /// Takes `value`, any letter case, into `chosen`, or keeps it as unknown.
-  void take(std::string_view value) {
-    const std::string lowered = lower_case_copy(value);
+  /// True when `args[i]` is this option: its value, any letter case, is
+  /// taken into `chosen` or kept as unknown. Given no value but followed by
+  /// a word, it adds the hint to write them as one to `hints`.
+  bool read(const std::vector<std::string>& args, std::size_t i, std::vector<std::string>& hints) {
+    const std::optional<std::string_view> value = option_value(args[i], name);
+    if (!value) return false;
+    if (value->empty() && i + 1 < args.size()) {
+      if (std::optional<std::string> hint = separate_value_hint(name, args[i + 1])) hints.push_back(std::move(*hint));
+    }
+    const std::string lowered = lower_case_copy(*value);
     for (const Named<T>& v : values) {
       if (lowered == v.name) {
         chosen = v.value;
-        return;
+        return true;
       }
     }
-    if (!unknown) unknown = std::string(value);
+    if (!unknown) unknown = std::string(*value);
+    return true;
   }
 
   /// "unknown output format 'X': use --format=dir, --format=jsonl or
@@ -121,26 +130,12 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
   std::vector<std::string> value_hints;
   std::vector<std::size_t> kept;  // the other arguments' places, from 1
   for (std::size_t i = 1; i < args.size(); ++i) {
-    std::optional<std::string_view> value;
-    std::string_view name;
-    if (i >= kFirstOption) {
-      if ((value = option_value(args[i], format.name))) {
-        format.take(*value);
-        name = format.name;
-      } else if ((value = option_value(args[i], layout.name))) {
-        layout.take(*value);
-        name = layout.name;
-      }
-    }
-    if (!value) {
-      kept.push_back(i);
-      continue;
-    }
-    if (value->empty() && i + 1 < args.size()) {
-      if (auto hint = separate_value_hint(name, args[i + 1])) value_hints.push_back(std::move(*hint));
-    }
+    if (i >= kFirstOption && (format.read(args, i, value_hints) || layout.read(args, i, value_hints))) continue;
+    kept.push_back(i);
   }
 
+  // Of the arguments that remain (with the program), the last names the
+  // list when there are five or more and it is no switch nor long option.
   const std::size_t count = kept.size() + 1;
   std::optional<std::size_t> list_at;
   if (count >= kFirstOption + 2 && !is_switch(args[kept.back()]) && !is_long_option(args[kept.back()])) {
