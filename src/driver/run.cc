@@ -8,9 +8,9 @@
 
 #include "dizlist/diz_list.h"
 #include "driver/abort.h"
+#include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
-#include "driver/command_line.h"
 #include "driver/hints.h"
 #include "driver/memory_end.h"
 #include "driver/options.h"
