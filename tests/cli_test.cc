@@ -66,6 +66,11 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
       {{"-V", "--help"}, version},  // the first one counts
       {{"in.lst", "-V"}, version},
       {{"in.lst", "out.lst", "-w", "--version", "-q"}, version},
+      // A format or layout argument is set aside before the list is looked
+      // for: three arguments remain, so the last is no list's name.
+      {{"in.lst", "out.lst", "--format=csv", "-V"}, version},
+      {{"in.lst", "out.lst", "--FORMAT=jsonl", "-h"}, help},
+      {{"in.lst", "out.lst", "--layout=pcboard", "-V"}, version},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -75,12 +80,17 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
     EXPECT_EQ(r.errors, "");
     EXPECT_EQ(files(), std::vector<std::string>{"in.lst"});
   }
-  // As the last of four or more arguments, -h is the list's file name.
-  RunResult list = vork({"in.lst", "out.lst", "-5", "-h"});
-  EXPECT_EQ(list.status, kExitDizOpen);
-  EXPECT_EQ(list.errors,
-            "vork: cannot open '-h': No such file or directory\n"
-            "vork: with four or more arguments the last one names the STRIPDIZ list; '-h' is no file\n");
+  // As the last of four or more arguments, -h is the list's file name,
+  // wherever a format argument stands.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"in.lst", "out.lst", "-5", "-h"}, {"in.lst", "out.lst", "-5", "-h", "--format=csv"}}) {
+    SCOPED_TRACE(args.back());
+    RunResult list = vork(args);
+    EXPECT_EQ(list.status, kExitDizOpen);
+    EXPECT_EQ(list.errors,
+              "vork: cannot open '-h': No such file or directory\n"
+              "vork: with four or more arguments the last one names the STRIPDIZ list; '-h' is no file\n");
+  }
 }
 
 TEST_F(CliTest, UsualMistakesGetAHintAfterTheirMessage) {
@@ -134,6 +144,48 @@ TEST_F(CliTest, UsualMistakesGetAHintAfterTheirMessage) {
   // --layout takes its value the same way.
   RunResult layout = vork({"in.lst", "out.lst", "--layout", "pcboard", "-q"});
   EXPECT_NE(layout.errors.find("vork: write --layout=pcboard\n"), std::string::npos) << layout.errors;
+}
+
+TEST_F(CliTest, TheLayoutIsReadLikeTheFormat) {
+  write_file(dir.path("list.txt"), "courtesy of\r\n");
+  constexpr const char* kUnknown = "': use --layout=auto or --layout=pcboard\n";
+  struct Case {
+    std::vector<std::string> tail;  // after "in.lst out.lst"
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--layout=auto", "-q"}, kExitOk, ""},
+      {{"--LAYOUT=PCBoard", "-q"}, kExitOk, ""},
+      {{"--layout=auto", "--layout=pcboard", "-q"}, kExitOk, ""},
+      // Set aside, it is never the list's name nor the ratio.
+      {{"-3", "list.txt", "--layout=pcboard"}, kExitOk, ""},
+      {{"-q", "--layout=pcboard"}, kExitOk, ""},
+      {{"--layout=dir", "-q"}, kExitUsage, "vork: unknown layout 'dir" + std::string(kUnknown)},
+      {{"--layout=Wildcat", "--layout=auto", "-q"}, kExitUsage,
+       "vork: unknown layout 'Wildcat" + std::string(kUnknown)},
+      {{"--layout", "-q"}, kExitUsage, "vork: unknown layout '" + std::string(kUnknown)},
+      {{"--layout", "pcboard", "-q"}, kExitUsage,
+       "vork: unknown layout '" + std::string(kUnknown) + "vork: write --layout=pcboard\n"},
+      // An unknown format is named first.
+      {{"--layout=x", "--format=y"}, kExitUsage,
+       "vork: unknown output format 'y': use --format=dir, --format=jsonl or --format=csv\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"in.lst", "out.lst"};
+    args.insert(args.end(), c.tail.begin(), c.tail.end());
+    SCOPED_TRACE(args[2]);
+    ::unlink(dir.path("out.lst").c_str());
+    RunResult r = vork(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errors, c.errors);
+    if (c.status == kExitUsage) {
+      EXPECT_EQ(r.output, "");
+      EXPECT_EQ(files(), (std::vector<std::string>{"in.lst", "list.txt"}));
+    } else {
+      EXPECT_EQ(read_file(dir.path("out.lst")), read_file(dir.path("in.lst")));
+    }
+  }
 }
 
 TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {

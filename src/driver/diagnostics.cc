@@ -46,10 +46,9 @@ std::string cannot(std::string_view verb, std::string_view name, FileRole role, 
   return with_reason(std::move(text), error);
 }
 
-std::string stray_warning(const StrayArgument& stray, const std::vector<std::string>& args) {
-  const std::string& argument = args[stray.index];
+std::string stray_warning(Stray why, const std::string& argument) {
   const std::string quoted = "'" + argument + "'";
-  switch (stray.why) {
+  switch (why) {
     case Stray::kUnknownSwitch:
       return "ignoring " + quoted + ": no such switch";
     case Stray::kUnknownLongOption:

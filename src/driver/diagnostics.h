@@ -45,9 +45,9 @@ std::string cannot(std::string_view verb, std::string_view name, FileRole role, 
 /// `entries` entries.
 std::string list_cut_warning(std::size_t kept, std::size_t entries);
 
-/// The warning for an argument from the third on that does not do what it
-/// looks like.
-std::string stray_warning(const StrayArgument& stray, const std::vector<std::string>& args);
+/// The warning for `argument`, from the third on, which does not do what it
+/// looks like for the reason `why`.
+std::string stray_warning(Stray why, const std::string& argument);
 
 /// "-pa" written as the switches it runs together: "-p -a".
 std::string separate_switches(std::string_view joined);

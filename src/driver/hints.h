@@ -4,14 +4,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace vork {
 
 /// The hint after a failure whose cause is the order of the arguments: the
-/// first argument is an option, so the listing and the output file were not
-/// put first. None when the first argument is a name.
-std::optional<std::string> order_hint(const std::vector<std::string>& args);
+/// first argument, `first`, is an option, so the listing and the output file
+/// were not put first. None when it is a name.
+std::optional<std::string> order_hint(std::string_view first);
 
 /// The hint after the STRIPDIZ file `name` failed to open with `error` (an
 /// errno value): a last argument that does not exist and looks like an
@@ -19,10 +18,11 @@ std::optional<std::string> order_hint(const std::vector<std::string>& args);
 /// arguments always is. None for any other name or failure.
 std::optional<std::string> list_hint(std::string_view name, int error);
 
-/// One hint for each long option from the third argument on that is given
-/// its value as the next, separate argument ("--format jsonl"): how to
-/// write it ("write --format=jsonl"). In argument order.
-std::vector<std::string> separate_value_hints(const std::vector<std::string>& args);
+/// The hint for the long option `name` ("--format") given no value, when
+/// `next`, the argument after it, looks like the value meant for it: how to
+/// write it ("write --format=jsonl"). None when `next` is empty or begins
+/// with a dash.
+std::optional<std::string> separate_value_hint(std::string_view name, std::string_view next);
 
 }  // namespace vork
 

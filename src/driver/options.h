@@ -1,13 +1,11 @@
 #ifndef VORK_DRIVER_OPTIONS_H_
 #define VORK_DRIVER_OPTIONS_H_
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "listing/run_options.h"
+#include "driver/switches.h"
 
 namespace vork {
 
@@ -19,26 +17,43 @@ std::string lower_case_copy(std::string_view text);
 /// messages.
 std::string upper_case_copy(std::string_view text);
 
+/// The letter switch the lower-cased argument begins with ("-p", "-pcboard"),
+/// or null.
+const Switch* find_switch(std::string_view lowered);
+
 /// True when the argument, lower-cased, begins with one of the letter
 /// switches (kSwitches).
 bool is_switch(std::string_view argument);
+
+/// True when the lower-cased argument's second character is a digit: a
+/// ratio switch, whatever its first character.
+bool is_ratio(std::string_view lowered);
+
+/// True when the lower-cased switch argument goes on past its letter with
+/// nothing but switch letters and digits ("-pa", "-pcias", "-p3"): switches
+/// run together, of which only the first counts. A longer word such as
+/// "-pcboard" or "-quick.lst" is one switch written out.
+bool joins_switches(std::string_view lowered);
 
 /// What a command line asks for: a run, or one of the two texts that are
 /// printed instead of one.
 enum class Request { kRun, kHelp, kVersion };
 
-/// True for one of the long options ("--help", "--format=csv"), which are
-/// options wherever they stand.
+/// "--no-report": the run writes no report, only its diagnostics.
+inline constexpr std::string_view kNoReport = "--no-report";
+
+/// True for a long option matched whole ("--help", "--version",
+/// "--no-report"): an option wherever it stands, and never the list.
 bool is_long_option(std::string_view argument);
 
-/// The index in `args` (argument 0 being the program) of the STRIPDIZ file
-/// name: the last argument, when there are at least four after the program
-/// and it is neither a switch nor a long option.
-std::optional<std::size_t> stripdiz_argument(const std::vector<std::string>& args);
+/// kHelp for "--help", kVersion for "--version", kRun for any other
+/// argument.
+Request long_option_request(std::string_view argument);
 
-/// kHelp or kVersion for the first "--help" or "--version" anywhere, or "-h"
-/// or "-V" anywhere but as the STRIPDIZ file name; else kRun.
-Request requested(const std::vector<std::string>& args);
+/// The value of a long option that takes one, when `argument` is it:
+/// `name` ("--format") in any letter case, then "=" and the value, or
+/// nothing (an empty value). None when the argument is another.
+std::optional<std::string_view> option_value(std::string_view argument, std::string_view name);
 
 /// True when an output name would be an option mistyped into its place: a
 /// switch, a ratio switch such as "-5", or a long option ("--" and more).
@@ -53,24 +68,6 @@ enum class Stray {
   kNameSetsRatio,      ///< a name such as "a5.lst" that is no STRIPDIZ file but sets the ratio
   kJoinedSwitches,     ///< "-pa": switch letters run together, of which only the first is read
 };
-
-/// One argument that a run ignores, or takes otherwise than it looks.
-struct StrayArgument {
-  std::size_t index;  ///< its place in `args`
-  Stray why;
-};
-
-/// The arguments from the third on that set nothing, or that set the ratio
-/// though they look like a file name, in order.
-std::vector<StrayArgument> stray_arguments(const std::vector<std::string>& args);
-
-/// True when an argument from the third on is "--no-report": the run writes
-/// no report, only its diagnostics.
-bool asks_no_report(const std::vector<std::string>& args);
-
-/// The switches and the ratio set by arguments 3 to the last. The STRIPDIZ
-/// file name is a name only: its characters set no ratio.
-RunOptions parse_options(const std::vector<std::string>& args);
 
 }  // namespace vork
 

@@ -8,9 +8,9 @@
 
 #include "dizlist/diz_list.h"
 #include "driver/abort.h"
+#include "driver/command_line.h"
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
-#include "driver/format_option.h"
 #include "driver/hints.h"
 #include "driver/memory_end.h"
 #include "driver/options.h"
@@ -215,10 +215,27 @@ PassResult process_within_memory(ListingIo& io, bool learn, RunOptions& options,
   }
 }
 
-}  // namespace
+/// One run from its command line to its report: what the phases below
+/// share, the files and buffers held until the run ends.
+struct Job {
+  const CommandLine& line;
+  Consoles& consoles;
+  Edges& edges;
+  bool output_is_stdout;
+  RunStats stats;
+  FileDescriptor input;
+  std::optional<RunBuffers> buffers;
+  std::optional<OutputTarget> target;
+  DizList list;
+  SavedOutput saved;
+  ListingLayout layout = kPcboardLayout;  ///< the columns the pass read
+};
 
-ExitStatus run(const std::vector<std::string>& command_line, Console& out, Console& err, Edges& edges) {
-  switch (requested(command_line)) {
+/// The texts printed instead of a run (--help, --version, the usage text),
+/// and the command lines refused before any file is looked at. None when
+/// the run goes on.
+std::optional<ExitStatus> answer_without_running(const CommandLine& line, Console& out, Console& err) {
+  switch (line.request) {
     case Request::kHelp:
       print_help(out);
       out.flush();
@@ -231,150 +248,180 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
       break;
   }
   Consoles early{out, err};
-  if (command_line.size() < 3) {
+  if (!line.has_names) {
     print_usage(out);
     print_diagnostic(early, "too few arguments: the listing to clean and the output file are both needed");
     return kExitUsage;
   }
-  const FormatChoice format = choose_format(command_line);
-  if (!format.known) {
-    print_diagnostic(early, "unknown output format '" + format.unknown +
-                                "': use --format=dir, --format=jsonl or --format=csv");
-    print_hints(early, separate_value_hints(command_line));
+  if (!line.refusal.empty()) {
+    print_hints(early, line.refusal);
     return kExitUsage;
   }
-  const LayoutChoice layout = choose_layout(command_line);
-  if (!layout.known) {
-    print_diagnostic(early, "unknown layout '" + layout.unknown + "': use --layout=auto or --layout=pcboard");
-    print_hints(early, separate_value_hints(command_line));
-    return kExitUsage;
-  }
-  // The format argument is read apart, so that it is never a switch, a ratio or the list.
-  const std::vector<std::string> args = without_format_arguments(command_line);
-  const std::string& input_name = args[1];
-  const std::string& output_name = args[2];
-  // A forgotten output name must not turn the first switch into a file.
-  if (looks_like_option(output_name)) {
-    print_diagnostic(early, "the second argument must be the output file; write ./" + output_name +
-                                " for a file named " + output_name);
-    if (const auto hint = order_hint(args)) print_diagnostic(early, *hint);
-    return kExitUsage;
-  }
+  return std::nullopt;
+}
 
-  // With the listing on standard output, the report goes to standard error;
-  // with --no-report, nowhere.
-  const bool output_is_stdout = output_is_standard(output_name);
-  Console silent = Console::silent();
-  Consoles consoles{asks_no_report(args) ? silent : output_is_stdout ? err : out, err};
-  Console& console = consoles.report;
-  show_memory_end_on(console.fd());
-  for (const StrayArgument& stray : stray_arguments(args)) print_diagnostic(consoles, stray_warning(stray, args));
-  print_hints(consoles, separate_value_hints(command_line));
-  RunOptions options = parse_options(args);
-  options.format = format.format;
-
-  // The same file under two names would be truncated before it is read;
-  // the list, replaced by the listing before it is loaded.
-  const std::optional<std::size_t> diz = stripdiz_argument(args);
+/// Refuses to write over the input or the list: the same file under two
+/// names would be truncated before it is read, the list replaced by the
+/// listing before it is loaded.
+std::optional<ExitStatus> refuse_same_files(const Job& job) {
+  const CommandLine& line = job.line;
   const bool list_is_output =
-      diz && !output_is_stdout &&
-      (upper_case_copy(args[*diz]) == upper_case_copy(output_name) || same_existing_file(args[*diz], output_name));
-  if (list_is_output) return identical_names(consoles, args[*diz], FileRole::kList, output_name);
-  if (input_is_output(input_name, output_name, output_is_stdout)) {
-    return identical_names(consoles, input_name, FileRole::kInput, output_name);
+      line.list && !job.output_is_stdout &&
+      (upper_case_copy(*line.list) == upper_case_copy(line.output) || same_existing_file(*line.list, line.output));
+  if (list_is_output) return identical_names(job.consoles, *line.list, FileRole::kList, line.output);
+  if (input_is_output(line.input, line.output, job.output_is_stdout)) {
+    return identical_names(job.consoles, line.input, FileRole::kInput, line.output);
   }
+  return std::nullopt;
+}
 
+/// Measures and opens the input and takes the buffers, then creates the
+/// output; from here a signal that ends the run removes the files it made.
+std::optional<ExitStatus> open_files(Job& job) {
+  Consoles& consoles = job.consoles;
+  const std::string& input_name = job.line.input;
+  const std::string& output_name = job.line.output;
   const bool input_is_stdin = input_name == "-";
-  RunStats stats;
   {
     FileDescriptor measure = input_is_stdin ? open_standard_input() : open_for_measuring(input_name);
     if (!measure.is_open()) {
       open_failure(consoles, input_name, FileRole::kInput, "open", measure.error(), kExitInputMeasure);
-      if (const auto hint = order_hint(args)) print_diagnostic(consoles, *hint);
+      if (job.line.order_hint) print_diagnostic(consoles, *job.line.order_hint);
       return kExitInputMeasure;
     }
     // Standard input redirected from a file is read from where it stands.
-    stats.old_size = input_is_stdin ? remaining_length(measure.get()) : file_length(measure.get());
+    job.stats.old_size = input_is_stdin ? remaining_length(measure.get()) : file_length(measure.get());
   }
-  FileDescriptor input = input_is_stdin ? open_standard_input() : open_for_reading(input_name);
-  if (!input.is_open()) {
-    return open_failure(consoles, input_name, FileRole::kInput, "open", input.error(), kExitInputOpen);
+  job.input = input_is_stdin ? open_standard_input() : open_for_reading(input_name);
+  if (!job.input.is_open()) {
+    return open_failure(consoles, input_name, FileRole::kInput, "open", job.input.error(), kExitInputOpen);
   }
 
-  std::optional<RunBuffers> buffers;
   try {
-    buffers.emplace(input.get(), edges);
+    job.buffers.emplace(job.input.get(), job.edges);
   } catch (const std::bad_alloc&) {
-    console.write("Low on memory!\n");
+    consoles.report.write("Low on memory!\n");
     print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
     return kExitRunBufferMemory;
   }
-  OutputFile& output = buffers->output;
 
-  // From here a signal that ends the run removes the files it made.
   install_break_handler();
   install_job_control();
   // Standard output is written where it stands and never deleted.
-  OutputTarget target = output_is_stdout ? OutputTarget(open_standard_output()) : OutputTarget(output_name);
-  if (!target.is_open()) {
-    print_open_failure(console, output_name);
-    print_diagnostic(consoles, output_refusal_reason(target, output_name));
+  if (job.output_is_stdout) {
+    job.target.emplace(open_standard_output());
+  } else {
+    job.target.emplace(output_name);
+  }
+  if (!job.target->is_open()) {
+    print_open_failure(consoles.report, output_name);
+    print_diagnostic(consoles, output_refusal_reason(*job.target, output_name));
     return kExitOutputCreate;
   }
+  return std::nullopt;
+}
 
-  stats.start_ticks = clock_ticks();
+/// The banner, the settings, the STRIPDIZ list loaded and the status line.
+std::optional<ExitStatus> set_up(Job& job) {
+  Console& console = job.consoles.report;
+  const RunOptions& options = job.line.options;
+  job.stats.start_ticks = clock_ticks();
   console.cursor_hide();
   print_banner(console);
-  print_settings(console, options, input_name, output_name);
-
-  DizList list;
-  if (diz) {
-    if (const ExitStatus status = load_list(consoles, args[*diz], options, edges, list); status != kExitOk) return status;
+  print_settings(console, options, job.line.input, job.line.output);
+  if (job.line.list) {
+    if (const ExitStatus status = load_list(job.consoles, *job.line.list, options, job.edges, job.list);
+        status != kExitOk) {
+      return status;
+    }
   } else {
     console.write("none\n\n");
   }
   print_status_line(console, options.quiet);
   console.flush();
   set_status_line(status_label(options.quiet), !options.quiet);
+  return std::nullopt;
+}
 
-  output.open(target.begin());
-  SavedOutput saved{output_name, &output, &target};
+/// The pass over the listing, the files closed and the output put in place;
+/// a run that cannot finish is aborted.
+std::optional<ExitStatus> process(Job& job) {
+  Console& console = job.consoles.report;
+  // The columns learned from the listing's first lines go into this copy.
+  RunOptions options = job.line.options;
+  OutputFile& output = job.buffers->output;
+  output.open(job.target->begin());
+  job.saved = SavedOutput{job.line.output, &output, &*job.target};
   set_break_mode(BreakMode::kAbort);
 
-  Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
-  const Parallelism parallelism = parallelism_for(stats.old_size);
-  ListingIo io{buffers->reader, output, progress, list, parallelism};
-  const PassResult result = process_within_memory(io, layout.learn, options, stats);
+  Progress progress(console, job.stats.old_size, !options.quiet && console.is_terminal());
+  const Parallelism parallelism = parallelism_for(job.stats.old_size);
+  ListingIo io{job.buffers->reader, output, progress, job.list, parallelism};
+  const PassResult result = process_within_memory(io, job.line.layout == LayoutChoice::kAuto, options, job.stats);
+  job.layout = options.layout;
   set_status_line({}, false);
-  const int read_error = buffers->reader.error();
-  if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error, edges);
+  const int read_error = job.buffers->reader.error();
+  const auto abort = [&](PassResult why) {
+    return abort_for(why, job.consoles, job.saved, job.line.input, read_error, job.edges);
+  };
+  if (result != PassResult::kEnd) return abort(result);
 
-  input.close();
+  job.input.close();
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
-  if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error, edges);
-  if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
-  if (const PassResult placed = put_output_in_place(target, edges); placed != PassResult::kEnd) {
-    return abort_for(placed, consoles, saved, input_name, read_error, edges);
+  if (break_requested()) return abort(PassResult::kBreak);
+  if (!closed) return abort(PassResult::kWriteError);
+  if (const PassResult placed = put_output_in_place(*job.target, job.edges); placed != PassResult::kEnd) {
+    return abort(placed);
   }
+  return std::nullopt;
+}
 
-  print_completion(console, options.quiet);
-  print_elapsed(console, stats.start_ticks, clock_ticks());
-  if (output_is_stdout) {
-    stats.new_size = output.bytes_written();
+/// The completion line, the elapsed time and the statistics of a finished
+/// run.
+ExitStatus report(Job& job) {
+  Console& console = job.consoles.report;
+  print_completion(console, job.line.options.quiet);
+  print_elapsed(console, job.stats.start_ticks, clock_ticks());
+  if (job.output_is_stdout) {
+    job.stats.new_size = job.buffers->output.bytes_written();
   } else {
-    FileDescriptor measure = open_for_measuring(output_name);
+    FileDescriptor measure = open_for_measuring(job.line.output);
     if (!measure.is_open()) {
-      open_failure(consoles, output_name, FileRole::kOutput, "open", measure.error(), kExitOutputMeasure);
+      open_failure(job.consoles, job.line.output, FileRole::kOutput, "open", measure.error(), kExitOutputMeasure);
       return end_with_cursor(console, kExitOutputMeasure);
     }
-    stats.new_size = file_length(measure.get());
+    job.stats.new_size = file_length(measure.get());
   }
-  free_list(list);
-  print_statistics(console, stats);
-  if (options.layout != kPcboardLayout) print_diagnostic(consoles, "layout learned: " + describe_layout(options.layout));
-  if (stats.entry_lines() == 0 && stats.lines_read > 1) print_diagnostic(consoles, no_entry_warning(options.layout));
+  free_list(job.list);
+  print_statistics(console, job.stats);
+  if (job.layout != kPcboardLayout) print_diagnostic(job.consoles, "layout learned: " + describe_layout(job.layout));
+  if (job.stats.entry_lines() == 0 && job.stats.lines_read > 1) {
+    print_diagnostic(job.consoles, no_entry_warning(job.layout));
+  }
   return end_with_cursor(console, kExitOk);
+}
+
+}  // namespace
+
+ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err, Edges& edges) {
+  const CommandLine line = read_command_line(args);
+  if (const std::optional<ExitStatus> answered = answer_without_running(line, out, err)) return *answered;
+
+  // With the listing on standard output, the report goes to standard error;
+  // with --no-report, nowhere.
+  const bool output_is_stdout = output_is_standard(line.output);
+  Console silent = Console::silent();
+  Consoles consoles{line.no_report ? silent : output_is_stdout ? err : out, err};
+  show_memory_end_on(consoles.report.fd());
+  print_hints(consoles, line.warnings);
+
+  Job job{line, consoles, edges, output_is_stdout, {}, {}, {}, {}, {}, {}};
+  if (const std::optional<ExitStatus> refused = refuse_same_files(job)) return *refused;
+  if (const std::optional<ExitStatus> failed = open_files(job)) return *failed;
+  if (const std::optional<ExitStatus> failed = set_up(job)) return *failed;
+  if (const std::optional<ExitStatus> ended = process(job)) return *ended;
+  return report(job);
 }
 
 }  // namespace vork

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "driver/options.h"
+#include "driver/command_line.h"
 #include "driver/report.h"
 #include "platform/console.h"
 
@@ -17,7 +17,7 @@ namespace vork {
 namespace {
 
 /// The options the command line "vork in out ARGUMENT" sets.
-RunOptions options_of(const std::string& argument) { return parse_options({"vork", "in", "out", argument}); }
+RunOptions options_of(const std::string& argument) { return read_command_line({"vork", "in", "out", argument}).options; }
 
 /// What print_settings writes for `options`, read back from a memory file.
 std::string settings_echo(const RunOptions& options) {
