@@ -1,9 +1,9 @@
 #include "driver/format_option.h"
 
 #include <algorithm>
-#include <array>
 
 #include "driver/options.h"
+#include "listing/output_formats.h"
 
 namespace vork {
 
@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::string_view kFormat = "--format";
 constexpr std::string_view kLayout = "--layout";
-
-/// The formats by name.
-struct NamedFormat {
-  std::string_view name;
-  OutputFormat format;
-};
-
-constexpr std::array<NamedFormat, 3> kFormats = {{
-    {"dir", OutputFormat::kDir},
-    {"jsonl", OutputFormat::kJsonl},
-    {"csv", OutputFormat::kCsv},
-}};
 
 /// The first argument that may be a format argument: the two file names
 /// before it are names only.
@@ -72,15 +60,9 @@ FormatChoice choose_format(const std::vector<std::string>& args) {
   for (std::size_t i = kFirstOption; i < args.size(); ++i) {
     if (!is_format_argument(args[i])) continue;
     const OptionValue value = option_value(args[i], kFormat);
-    const std::string& lowered = value.lowered;
-    bool found = false;
-    for (const NamedFormat& f : kFormats) {
-      if (lowered == f.name) {
-        choice.format = f.format;
-        found = true;
-      }
-    }
-    if (!found && choice.known) {
+    if (const OutputFormatEntry* named = find_output_format(value.lowered)) {
+      choice.format = named->format;
+    } else if (choice.known) {
       choice.known = false;
       choice.unknown = std::string(value.typed);
     }

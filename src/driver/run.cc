@@ -20,6 +20,7 @@
 #include "driver/streams.h"
 #include "driver/version.h"
 #include "listing/layout_learner.h"
+#include "listing/output_formats.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -238,8 +239,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   }
   const FormatChoice format = choose_format(command_line);
   if (!format.known) {
-    print_diagnostic(early, "unknown output format '" + format.unknown +
-                                "': use --format=dir, --format=jsonl or --format=csv");
+    print_diagnostic(early, "unknown output format '" + format.unknown + "': use " + output_format_choices());
     print_hints(early, separate_value_hints(command_line));
     return kExitUsage;
   }

@@ -1,0 +1,50 @@
+#include "listing/output_formats.h"
+
+#include <cstddef>
+
+namespace vork {
+
+namespace {
+
+/// The table is read by OutputFormat as an index.
+constexpr bool in_format_order() {
+  for (std::size_t i = 0; i < kOutputFormats.size(); ++i) {
+    if (static_cast<std::size_t>(kOutputFormats[i].format) != i) return false;
+  }
+  return true;
+}
+static_assert(in_format_order(), "kOutputFormats lists the formats in the order of OutputFormat");
+
+}  // namespace
+
+const OutputFormatEntry& output_format(OutputFormat format) {
+  return kOutputFormats[static_cast<std::size_t>(format)];
+}
+
+const OutputFormatEntry* find_output_format(std::string_view lowered) {
+  for (const OutputFormatEntry& f : kOutputFormats) {
+    if (f.name == lowered) return &f;
+  }
+  return nullptr;
+}
+
+std::string output_format_names() {
+  std::string names;
+  for (const OutputFormatEntry& f : kOutputFormats) {
+    if (!names.empty()) names += '|';
+    names += f.name;
+  }
+  return names;
+}
+
+std::string output_format_choices() {
+  std::string choices;
+  for (std::size_t i = 0; i < kOutputFormats.size(); ++i) {
+    if (i > 0) choices += i + 1 == kOutputFormats.size() ? " or " : ", ";
+    choices += "--format=";
+    choices += kOutputFormats[i].name;
+  }
+  return choices;
+}
+
+}  // namespace vork
