@@ -13,14 +13,16 @@ namespace vork {
 /// The cleaned listing, in the listing's own layout: header and heading
 /// lines as read, an entry's prefix, its description lines after it and on
 /// continuation lines. It is what every line of most runs takes, so it is
-/// written here, inline: in the PCBoard columns a prefix and a continuation
-/// opening are copies of a length known here. It holds nothing but the
-/// layout: an entry's line stays open in the output, not in the printer.
+/// written here, inline; with `kPcboard` the listing is in the PCBoard
+/// columns, and a prefix and a continuation opening are copies of a length
+/// known here. It holds nothing but the layout: an entry's line stays open
+/// in the output, not in the printer.
+template <bool kPcboard>
 class ListingPrinter final : public Printer {
  public:
-  /// A printer for a listing in `layout`.
-  explicit ListingPrinter(const ListingLayout& layout)
-      : layout_(layout), continuation_(layout.continuation_prefix()), pcboard_(layout == kPcboardLayout) {}
+  /// A printer for a listing in `layout`: the PCBoard columns when
+  /// `kPcboard`.
+  explicit ListingPrinter(const ListingLayout& layout) : layout_(layout), continuation_(layout.continuation_prefix()) {}
 
   void begin_output(OutputBuffer&) override {}
   void end_output(OutputBuffer&) override {}
@@ -28,9 +30,7 @@ class ListingPrinter final : public Printer {
   void heading_line(std::string_view line, OutputBuffer& out) override { out.write(line); }
 
   void begin_entry(std::string_view line, OutputBuffer& out) override {
-    // Written apart, so that the PCBoard prefix is a copy of a length known here.
-    if (pcboard_) return out.write(entry_prefix(line, kPcboardLayout));
-    out.write(entry_prefix(line, layout_));
+    out.write(entry_prefix(line, kPcboard ? kPcboardLayout : layout_));
   }
 
   void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) override {
@@ -60,14 +60,20 @@ class ListingPrinter final : public Printer {
   /// What opens a continuation line: the PCBoard one, of a length known
   /// here, or the layout's own.
   void write_continuation_prefix(OutputBuffer& out) {
-    if (pcboard_) return out.write(kPcboardContinuation);
-    out.write(continuation_);
+    if constexpr (kPcboard) {
+      out.write(kPcboardContinuation);
+    } else {
+      out.write(continuation_);
+    }
   }
 
   ListingLayout layout_;
   std::string continuation_;  ///< what opens a continuation line written
-  bool pcboard_;              ///< the listing is in the PCBoard columns
 };
+
+/// The cleaned listing in the PCBoard columns, and in columns learned.
+using PcboardListingPrinter = ListingPrinter<true>;
+using LearnedListingPrinter = ListingPrinter<false>;
 
 }  // namespace vork
 

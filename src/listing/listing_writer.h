@@ -1,7 +1,9 @@
 #ifndef VORK_LISTING_LISTING_WRITER_H_
 #define VORK_LISTING_LISTING_WRITER_H_
 
+#include <cstddef>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "listing/listing_layout.h"
@@ -106,12 +108,17 @@ class ListingWriter {
   }
 
  private:
-  /// Calls `f` with the printer, by its own type: the cleaned listing's
-  /// after one test, as most runs write it.
+  /// Calls `f` with the printer, by its own type: the alternatives are
+  /// tried in order, so that the cleaned listing in the PCBoard columns, as
+  /// most runs write it, costs one test.
   template <typename F>
   void print(F&& f) {
-    if (ListingPrinter* listing = std::get_if<ListingPrinter>(&printer_)) return f(*listing);
-    std::visit(f, printer_);
+    print_in(f, std::make_index_sequence<std::variant_size_v<AnyPrinter>>());
+  }
+
+  template <typename F, std::size_t... kIndex>
+  void print_in(F& f, std::index_sequence<kIndex...>) {
+    ((printer_.index() == kIndex ? (f(*std::get_if<kIndex>(&printer_)), true) : false) || ...);
   }
 
   ListingLayout layout_;

@@ -17,6 +17,11 @@ static_assert(in_format_order(), "kOutputFormats lists the formats in the order 
 
 }  // namespace
 
+AnyPrinter make_listing_printer(const ListingLayout& layout) {
+  if (layout == kPcboardLayout) return make_printer<PcboardListingPrinter>(layout);
+  return make_printer<LearnedListingPrinter>(layout);
+}
+
 const OutputFormatEntry& output_format(OutputFormat format) {
   return kOutputFormats[static_cast<std::size_t>(format)];
 }

@@ -14,8 +14,9 @@
 
 namespace vork {
 
-/// A printer of any output format, held by its own type.
-using AnyPrinter = std::variant<ListingPrinter, JsonLinesWriter, CsvWriter>;
+/// A printer of any output format, held by its own type; the cleaned
+/// listing's first, as most runs write it.
+using AnyPrinter = std::variant<PcboardListingPrinter, LearnedListingPrinter, JsonLinesWriter, CsvWriter>;
 
 /// One output format: what --format= calls it and how its printer is made.
 struct OutputFormatEntry {
@@ -30,11 +31,14 @@ AnyPrinter make_printer(const ListingLayout& layout) {
   return AnyPrinter(std::in_place_type<P>, layout);
 }
 
+/// A fresh printer of the cleaned listing in `layout`.
+AnyPrinter make_listing_printer(const ListingLayout& layout);
+
 /// Every output format, the default first, in the order of OutputFormat:
 /// what the command line accepts, names in its messages and in --help, and
 /// what the completion offers.
 inline constexpr std::array<OutputFormatEntry, 3> kOutputFormats = {{
-    {"dir", OutputFormat::kDir, &make_printer<ListingPrinter>},
+    {"dir", OutputFormat::kDir, &make_listing_printer},
     {"jsonl", OutputFormat::kJsonl, &make_printer<JsonLinesWriter>},
     {"csv", OutputFormat::kCsv, &make_printer<CsvWriter>},
 }};

@@ -19,7 +19,10 @@ TEST(OutputFormats, TheTableNamesEachFormatForTheCommandLineAndItsTexts) {
   EXPECT_EQ(find_output_format(""), nullptr);
   EXPECT_EQ(find_output_format("dir "), nullptr);
   // Each factory makes its own printer.
-  EXPECT_TRUE(std::holds_alternative<ListingPrinter>(output_format(OutputFormat::kDir).make(kPcboardLayout)));
+  EXPECT_TRUE(std::holds_alternative<PcboardListingPrinter>(output_format(OutputFormat::kDir).make(kPcboardLayout)));
+  ListingLayout learned = kPcboardLayout;
+  learned.bar = false;
+  EXPECT_TRUE(std::holds_alternative<LearnedListingPrinter>(output_format(OutputFormat::kDir).make(learned)));
   EXPECT_TRUE(std::holds_alternative<JsonLinesWriter>(output_format(OutputFormat::kJsonl).make(kPcboardLayout)));
   EXPECT_TRUE(std::holds_alternative<CsvWriter>(output_format(OutputFormat::kCsv).make(kPcboardLayout)));
 }
