@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string_view>
-#include <utility>
 #include <variant>
 
 #include "listing/listing_layout.h"
@@ -108,17 +107,15 @@ class ListingWriter {
   }
 
  private:
-  /// Calls `f` with the printer, by its own type: the alternatives are
-  /// tried in order, so that the cleaned listing in the PCBoard columns, as
-  /// most runs write it, costs one test.
-  template <typename F>
+  /// Calls `f` with the printer, by its own type: from alternative
+  /// `kIndex` on, tried in order, so that the cleaned listing in the
+  /// PCBoard columns, as most runs write it, costs one test.
+  template <std::size_t kIndex = 0, typename F>
   void print(F&& f) {
-    print_in(f, std::make_index_sequence<std::variant_size_v<AnyPrinter>>());
-  }
-
-  template <typename F, std::size_t... kIndex>
-  void print_in(F& f, std::index_sequence<kIndex...>) {
-    ((printer_.index() == kIndex ? (f(*std::get_if<kIndex>(&printer_)), true) : false) || ...);
+    if constexpr (kIndex + 1 < std::variant_size_v<AnyPrinter>) {
+      if (printer_.index() != kIndex) return print<kIndex + 1>(f);
+    }
+    f(*std::get_if<kIndex>(&printer_));
   }
 
   ListingLayout layout_;
