@@ -21,6 +21,7 @@
 #include "listing/chunk_pipeline.h"
 #include "listing/pipeline_start.h"
 #include "listing/process_listing.h"
+#include "listing/output_formats.h"
 #include "listing/run_options.h"
 #include "listing/progress.h"
 #include "platform/console.h"
@@ -30,6 +31,7 @@
 #include "platform/edges.h"
 #include "testing/listing_model.h"
 #include "listing_oracle.h"
+#include "record_check.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -126,6 +128,30 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
   return outcome;
 }
 
+/// True when `a` and `b` count the same.
+bool same_counts(const vork::RunStats& a, const vork::RunStats& b) {
+  return a.lines_read == b.lines_read && a.lines_written == b.lines_written && a.files_kept == b.files_kept &&
+         a.bytes_read == b.bytes_read && a.entries_dropped == b.entries_dropped;
+}
+
+/// Writes `input` as records in `format`, single and spread as `parallel`: both write
+/// the same bytes, well-formed, one record for each entry the listing of
+/// `listing` kept, and count what the listing run counted.
+void check_records(const std::string& input, vork::RunOptions options, const vork::DizList& list,
+                   vork::OutputFormat format, const vork::Parallelism& parallel, const PassOutcome& listing) {
+  options.format = format;
+  const PassOutcome single = run_pass(input, options, list, vork::Parallelism{});
+  require(single.result == vork::PassResult::kEnd, "the records pass ends with the input");
+  require(same_counts(single.stats, listing.stats), "the records pass counts what the listing pass counts");
+  const PassOutcome chunked = run_pass(input, options, list, parallel);
+  require(chunked.result == single.result && chunked.output == single.output && same_counts(chunked.stats, single.stats),
+          "the parallel pass writes and counts the records the single pass does");
+  const vork::fuzz::RecordCheck check = format == vork::OutputFormat::kJsonl ? vork::fuzz::check_json_lines(single.output)
+                                                                             : vork::fuzz::check_csv(single.output);
+  require(check.failure == nullptr, check.failure);
+  require(check.entries == listing.stats.files_kept, "one record for each entry the listing keeps");
+}
+
 }  // namespace
 
 namespace vork::fuzz {
@@ -174,7 +200,11 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
     columns.text_column = options.layout.text_column;
     columns.bar = options.layout.bar;
   }
-  const std::string_view raw(reinterpret_cast<const char*>(data) + skip, size - skip);
+  // The last byte chooses the format the records are also written in: the
+  // listing's own, which is all the model knows, or JSON Lines or CSV.
+  if (size < skip + 1) return;
+  const vork::OutputFormat records = vork::kOutputFormats[data[size - 1] % vork::kOutputFormats.size()].format;
+  const std::string_view raw(reinterpret_cast<const char*>(data) + skip, size - skip - 1);
   const std::string input = lines == Lines::kOneStretched ? stretch(raw, data[2]) : std::string(raw);
 
   const Lists& lists = bench().lists;
@@ -198,6 +228,8 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   require(chunked.stats.lines_read == stats.lines_read && chunked.stats.lines_written == stats.lines_written &&
               chunked.stats.files_kept == stats.files_kept && chunked.stats.bytes_read == stats.bytes_read,
           "the parallel pass counts what the single pass counts");
+
+  if (records != vork::OutputFormat::kDir) check_records(input, options, list, records, parallel, pass);
 
   vork::reference::ModelSwitches model;
   model.pcboard = pcboard;

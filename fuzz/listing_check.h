@@ -16,9 +16,11 @@ enum class Lines {
 /// bytes choose the switches, the list, the chunk size of the parallel pass
 /// and the stretch, and whether a fourth byte chooses columns other than
 /// the PCBoard ones (any date shape, date, size and text columns, bars or
-/// none); the rest is the listing. The single pass and the
-/// parallel pass on three threads must write and count the same, and both
-/// what the model of the layout works out. Aborts, saying which property
+/// none); the last byte chooses an output format; the rest is the listing.
+/// The single pass and the parallel pass on three threads must write and
+/// count the same, and both what the model of the layout works out; in a
+/// record format they must write the same well-formed records, one for each
+/// entry the listing keeps, and count what the listing run counts. Aborts, saying which property
 /// broke, when one does.
 void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines);
 

@@ -1,5 +1,6 @@
-// The bash completion script against the program's own switch table: it
-// offers every letter switch, and stops offering one once it is given.
+// The bash completion script against the program's own switch and format
+// tables: it offers every letter switch and format, and stops offering a
+// switch once it is given.
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/switches.h"
+#include "listing/output_formats.h"
 
 namespace vork::test {
 namespace {
@@ -42,8 +44,8 @@ std::set<std::string> offered(const std::vector<std::string>& words) {
 
 /// Everything offered after the two names when nothing is given yet.
 std::set<std::string> everything() {
-  std::set<std::string> all = {"--format=dir",  "--format=jsonl",   "--format=csv",
-                               "--layout=auto", "--layout=pcboard", "--no-report"};
+  std::set<std::string> all = {"--layout=auto", "--layout=pcboard", "--no-report"};
+  for (const OutputFormatEntry& f : kOutputFormats) all.insert("--format=" + std::string(f.name));
   for (const Switch& s : kSwitches) all.insert(std::string("-") + s.letter);
   for (char digit = '0'; digit <= '9'; ++digit) all.insert(std::string("-") + digit);
   return all;
@@ -77,6 +79,9 @@ TEST(BashCompletion, OffersEachLongOptionOnceAndTheirValues) {
   // bash splits "--layout=" at the "=".
   EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--layout", "="}), (std::set<std::string>{"auto", "pcboard"}));
   EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--format", "=", "j"}), (std::set<std::string>{"jsonl"}));
+  std::set<std::string> formats;
+  for (const OutputFormatEntry& f : kOutputFormats) formats.insert(std::string(f.name));
+  EXPECT_EQ(offered({"vork", "in.lst", "out.lst", "--format", "=", ""}), formats);
 }
 
 }  // namespace

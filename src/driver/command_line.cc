@@ -7,6 +7,7 @@
 
 #include "driver/diagnostics.h"
 #include "driver/hints.h"
+#include "listing/output_formats.h"
 
 namespace vork {
 
@@ -23,11 +24,12 @@ struct Named {
   T value;
 };
 
-constexpr std::array<Named<OutputFormat>, 3> kFormats = {{
-    {"dir", OutputFormat::kDir},
-    {"jsonl", OutputFormat::kJsonl},
-    {"csv", OutputFormat::kCsv},
-}};
+/// The output formats by name, from the listing's table of them.
+constexpr std::array<Named<OutputFormat>, kOutputFormats.size()> kFormats = [] {
+  std::array<Named<OutputFormat>, kOutputFormats.size()> named{};
+  for (std::size_t i = 0; i < named.size(); ++i) named[i] = {kOutputFormats[i].name, kOutputFormats[i].format};
+  return named;
+}();
 
 constexpr std::array<Named<LayoutChoice>, 2> kLayouts = {{
     {"auto", LayoutChoice::kAuto},

@@ -2,9 +2,11 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "driver/options.h"
 #include "driver/switches.h"
+#include "listing/output_formats.h"
 #include "platform/clock.h"
 
 namespace vork {
@@ -59,8 +61,11 @@ void print_help(Console& console) {
   console.write(
       "\n"
       "Also:\n"
-      "        -                       as dir: standard input; as out: standard output\n"
-      "        --format=dir|jsonl|csv  write the cleaned listing (dir, the default),\n"
+      "        -                       as dir: standard input; as out: standard output\n");
+  // The formats' names from their table, in the column of the other options.
+  const std::string formats = "--format=" + output_format_names();
+  console.printf("        %-22s  write the cleaned listing (dir, the default),\n", formats.c_str());
+  console.write(
       "                                or its records as JSON Lines or CSV\n"
       "        --layout=auto|pcboard   learn the listing's columns (auto, the default),\n"
       "                                or take the PCBoard DIR columns as they are\n"

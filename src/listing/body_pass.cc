@@ -26,8 +26,7 @@ void BodyPass::restart(const RunOptions& options, const DizList& list) {
 
 PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
   if (awaiting_description_ && !skipping_) {
-    writer_.no_description(out);
-    counts.line_written();
+    writer_.no_description(out, counts);
   }
   awaiting_description_ = false;
   skipping_ = false;
@@ -40,13 +39,11 @@ PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
 }
 
 void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts) {
-  writer_.heading_line(line, out);
-  counts.line_written();
+  writer_.heading_line(line, out, counts);
 }
 
 void BodyPass::write_description_line(std::string_view text, OutputBuffer& out, PassCounts& counts) {
-  writer_.description_line(trimmed_view(text), awaiting_description_, out);
-  counts.line_written();
+  writer_.description_line(trimmed_view(text), awaiting_description_, out, counts);
   awaiting_description_ = false;
 }
 

@@ -79,4 +79,6 @@ void CsvWriter::end_entry(OutputBuffer& out) {
   row_open_ = false;
 }
 
+bool CsvWriter::at_rest() const { return !row_open_ && !loose_; }
+
 }  // namespace vork

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "listing/record_writer.h"
+#include "listing/listing_layout.h"
+#include "listing/printer.h"
 
 namespace vork {
 
@@ -13,12 +14,13 @@ namespace vork {
 /// entry, its description lines joined by line feeds in one quoted field.
 /// Header and heading lines have no row. A row is written as the entry's
 /// lines come and ended by end_entry.
-class CsvWriter final : public RecordWriter {
+class CsvWriter final : public Printer {
  public:
   /// A writer for entry lines in `layout`.
   explicit CsvWriter(const ListingLayout& layout) : layout_(layout) {}
 
   void begin_output(OutputBuffer& out) override;
+  void end_output(OutputBuffer&) override {}
   void header_line(std::string_view line, OutputBuffer& out) override;
   void heading_line(std::string_view line, OutputBuffer& out) override;
   void begin_entry(std::string_view line, OutputBuffer& out) override;
@@ -26,7 +28,10 @@ class CsvWriter final : public RecordWriter {
   void begin_line(bool on_entry_line, OutputBuffer& out) override;
   void line_text(std::string_view text, OutputBuffer& out) override;
   void end_line(OutputBuffer& out) override;
+  /// Records have no line for it: the entry's description stays empty.
+  void no_description(OutputBuffer&) override {}
   void end_entry(OutputBuffer& out) override;
+  bool at_rest() const override;
 
  private:
   bool row_open_ = false;   ///< an entry's row is written up to its description

@@ -69,7 +69,11 @@ void JsonLinesWriter::begin_entry(std::string_view line, OutputBuffer& out) {
 }
 
 void JsonLinesWriter::description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) {
-  if (open_ != Open::kEntry) return RecordWriter::description_line(text, on_entry_line, out);
+  if (open_ != Open::kEntry) {
+    begin_line(on_entry_line, out);
+    line_text(text, out);
+    return end_line(out);
+  }
   out.write(lines_ == 0 ? "\"" : ",\"");
   write_json_text(text, out);
   out.write("\"");
@@ -105,5 +109,7 @@ void JsonLinesWriter::end_entry(OutputBuffer& out) {
   out.write("]}\n");
   open_ = Open::kNothing;
 }
+
+bool JsonLinesWriter::at_rest() const { return open_ == Open::kNothing; }
 
 }  // namespace vork

@@ -4,7 +4,8 @@
 #include <cstddef>
 #include <string>
 
-#include "listing/record_writer.h"
+#include "listing/listing_layout.h"
+#include "listing/printer.h"
 
 namespace vork {
 
@@ -14,12 +15,13 @@ namespace vork {
 ///   {"kind":"entry","name":...,"size":...,"date":...,"iso_date":...,"description":[...]}
 /// for each kept entry. An entry's object is written as its lines come, so
 /// that no entry is held in memory whole, and ended by end_entry.
-class JsonLinesWriter final : public RecordWriter {
+class JsonLinesWriter final : public Printer {
  public:
   /// A writer for entry lines in `layout`.
   explicit JsonLinesWriter(const ListingLayout& layout) : layout_(layout) {}
 
   void begin_output(OutputBuffer& out) override;
+  void end_output(OutputBuffer&) override {}
   void header_line(std::string_view line, OutputBuffer& out) override;
   void heading_line(std::string_view line, OutputBuffer& out) override;
   void begin_entry(std::string_view line, OutputBuffer& out) override;
@@ -27,7 +29,10 @@ class JsonLinesWriter final : public RecordWriter {
   void begin_line(bool on_entry_line, OutputBuffer& out) override;
   void line_text(std::string_view text, OutputBuffer& out) override;
   void end_line(OutputBuffer& out) override;
+  /// Records have no line for it: the entry's description stays empty.
+  void no_description(OutputBuffer&) override {}
   void end_entry(OutputBuffer& out) override;
+  bool at_rest() const override;
 
  private:
   /// What is open in the output.

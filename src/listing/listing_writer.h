@@ -1,12 +1,14 @@
 #ifndef VORK_LISTING_LISTING_WRITER_H_
 #define VORK_LISTING_LISTING_WRITER_H_
 
-#include <memory>
-#include <string>
+#include <cstddef>
 #include <string_view>
+#include <variant>
 
 #include "listing/listing_layout.h"
-#include "listing/record_writer.h"
+#include "listing/output_formats.h"
+#include "listing/pass_counts.h"
+#include "listing/printer.h"
 #include "listing/run_options.h"
 #include "platform/output_buffer.h"
 
@@ -14,114 +16,110 @@ namespace vork {
 
 /// Where the passes over the listing put what they keep: the header pass its
 /// header lines, the body pass its heading lines, the kept entries and the
-/// description lines it writes for them, in listing order, an entry's lines
-/// between its begin_entry and its end_entry. It writes them as the cleaned
-/// listing, or hands them to a record writer for JSON Lines or CSV. The
-/// listing's own layout is written here, inline, since it is what every line
-/// of a run takes: a test and no call over writing the bytes directly. Every
-/// call writes to the buffer it is handed, which may change between two.
+/// description lines it writes for them, in listing order (see Printer). It
+/// hands them to the printer of the run's format and counts the lines of
+/// the cleaned listing they make, whatever the format, into the counts it
+/// is handed. Like its printer it keeps no state across entries, so each
+/// chunk of the parallel pass is written by a sink of its own.
+///
+/// The printer is held by its own type: a call to the cleaned listing's is
+/// a test and inline code, and the record formats' calls are direct too.
 class ListingWriter {
  public:
-  /// A writer of `format` for a listing in `layout`, with no record open.
+  /// A sink for `format` and a listing in `layout`, its printer at rest.
   ListingWriter(OutputFormat format, const ListingLayout& layout)
-      : layout_(layout),
-        continuation_(layout.continuation_prefix()),
-        records_(make_record_writer(format, layout)),
-        pcboard_listing_(!records_ && layout == kPcboardLayout) {}
+      : layout_(layout), printer_(output_format(format).make(layout)) {}
 
   /// The columns the listing is written in.
   const ListingLayout& layout() const { return layout_; }
 
-  /// The start of the output, before anything else is written.
+  /// The start of the output, before anything else is written; once a run.
   void begin_output(OutputBuffer& out) {
-    if (records_) records_->begin_output(out);
+    print([&](auto& p) { p.begin_output(out); });
+  }
+
+  /// The end of the output, after everything else is written; once a run.
+  void end_output(OutputBuffer& out) {
+    print([&](auto& p) { p.end_output(out); });
   }
 
   /// A line of the header, as read, its own line end included.
-  void header_line(std::string_view line, OutputBuffer& out) {
-    if (records_) return records_->header_line(line, out);
-    out.write(line);
+  void header_line(std::string_view line, OutputBuffer& out, PassCounts& counts) {
+    print([&](auto& p) { p.header_line(line, out); });
+    counts.line_written();
   }
 
   /// A heading line of the body, or a line of its block, as read, its own
   /// line end included.
-  void heading_line(std::string_view line, OutputBuffer& out) {
-    if (records_) return records_->heading_line(line, out);
-    out.write(line);
+  void heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts) {
+    print([&](auto& p) { p.heading_line(line, out); });
+    counts.line_written();
   }
 
-  /// A kept entry begins: its entry line as read. The listing gets its prefix.
+  /// A kept entry begins: its entry line as read. The listing gets its
+  /// prefix, whose line the entry's first description line ends.
   void begin_entry(std::string_view line, OutputBuffer& out) {
-    // Written apart, so that the PCBoard prefix is a copy of a length known here.
-    if (pcboard_listing_) return out.write(entry_prefix(line, kPcboardLayout));
-    if (records_) return records_->begin_entry(line, out);
-    out.write(entry_prefix(line, layout_));
+    print([&](auto& p) { p.begin_entry(line, out); });
   }
 
   /// One whole description line: `text`, trimmed, on the entry's own line
   /// when `on_entry_line`, else on a continuation line.
-  void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) {
-    if (pcboard_listing_) {
-      if (!on_entry_line) out.write(kPcboardContinuation);
-      out.write(text);
-      return out.write(kLineEnd);
-    }
-    if (records_) return records_->description_line(text, on_entry_line, out);
-    if (!on_entry_line) write_continuation_prefix(out);
-    out.write(text);
-    out.write(kLineEnd);
+  void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out, PassCounts& counts) {
+    print([&](auto& p) { p.description_line(text, on_entry_line, out); });
+    counts.line_written();
   }
 
   /// A description line written in pieces, as word wrap writes it: begun,
   /// given its text in one or more pieces by line_text, ended by end_line.
   void begin_line(bool on_entry_line, OutputBuffer& out) {
-    if (records_) return records_->begin_line(on_entry_line, out);
-    if (!on_entry_line) write_continuation_prefix(out);
+    print([&](auto& p) { p.begin_line(on_entry_line, out); });
   }
 
   /// More text of the description line begun last.
   void line_text(std::string_view text, OutputBuffer& out) {
-    if (records_) return records_->line_text(text, out);
-    out.write(text);
+    print([&](auto& p) { p.line_text(text, out); });
   }
 
   /// Ends the description line begun last.
-  void end_line(OutputBuffer& out) {
-    if (records_) return records_->end_line(out);
-    out.write(kLineEnd);
+  void end_line(OutputBuffer& out, PassCounts& counts) {
+    print([&](auto& p) { p.end_line(out); });
+    counts.line_written();
   }
 
   /// The entry begun last is completed without a description line, as the
-  /// next entry line completes it: "No description used." in the listing;
-  /// an empty description in a record.
-  void no_description(OutputBuffer& out) {
-    if (records_) return;
-    out.write(kNoDescription);
-    out.write(kLineEnd);
+  /// next entry line completes it: "No description used." in the listing,
+  /// an empty description in a record; a line of the listing either way.
+  void no_description(OutputBuffer& out, PassCounts& counts) {
+    print([&](auto& p) { p.no_description(out); });
+    counts.line_written();
   }
 
   /// The entry begun last, if one is still open, is complete: at the next
   /// entry line, at a heading line, at the end of a chunk or of the input.
-  /// The listing has nothing more to write for it (its last entry may stay
-  /// with its prefix alone); a record is closed.
+  /// The printer is at rest after it.
   void end_entry(OutputBuffer& out) {
-    if (records_) records_->end_entry(out);
+    print([&](auto& p) { p.end_entry(out); });
+  }
+
+  /// True when the printer holds nothing open (see Printer::at_rest).
+  bool at_rest() const {
+    return std::visit([](const auto& p) { return p.at_rest(); }, printer_);
   }
 
  private:
-  /// What opens a continuation line: the PCBoard one, of a length known
-  /// here, or the layout's own.
-  void write_continuation_prefix(OutputBuffer& out) {
-    if (pcboard_listing_) return out.write(kPcboardContinuation);
-    out.write(continuation_);
+  /// Calls `f` with the printer, by its own type: from alternative
+  /// `kIndex` on, tried in order, so that the cleaned listing in the
+  /// PCBoard columns, as most runs write it, costs one test.
+  template <std::size_t kIndex = 0, typename F>
+  void print(F&& f) {
+    if constexpr (kIndex + 1 < std::variant_size_v<AnyPrinter>) {
+      if (printer_.index() != kIndex) return print<kIndex + 1>(f);
+    }
+    f(*std::get_if<kIndex>(&printer_));
   }
 
   ListingLayout layout_;
-  std::string continuation_;               ///< what opens a continuation line written
-  std::unique_ptr<RecordWriter> records_;  ///< null for the listing itself
-  /// The listing itself, in the PCBoard columns: the lines of most runs,
-  /// written with one test.
-  bool pcboard_listing_;
+  AnyPrinter printer_;
 };
 
 }  // namespace vork

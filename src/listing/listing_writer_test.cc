@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vork {
 namespace {
@@ -11,35 +15,59 @@ namespace {
 /// a heading line, an entry with two description lines, one without, a
 /// heading line inside an entry, a wrapped entry whose first line stays
 /// empty, and a last entry left without text.
-std::string small_listing(OutputFormat format) {
+///
+/// `sinks` writes the body with a sink of its own from each entry line
+/// on that follows a completed entry, as the parallel pass's chunks do, the
+/// sinks taken in turn from a few that serve chunk after chunk; the output's
+/// start, end and header are the run's sink's. Each sink is at rest after
+/// every end_entry. The lines the sinks count are returned in `lines`.
+std::string small_listing(OutputFormat format, std::size_t sinks, std::int64_t& lines) {
   MemoryOutput out;
-  ListingWriter w(format, kPcboardLayout);
-  w.begin_output(out);
-  w.header_line("Files of the week\r\n", out);
-  w.header_line("Name Size Date\n", out);
-  w.heading_line("Games and Fun\r\n", out);
-  w.begin_entry("A.ZIP            1000  01-02-95  First\r\n", out);
-  w.description_line("First", true, out);
-  w.description_line("Second", false, out);
-  w.end_entry(out);
-  w.begin_entry("B.ZIP           NUKED  13-02-95  \r\n", out);
-  w.no_description(out);
-  w.end_entry(out);
-  w.begin_entry("C.ZIP              00   5-10-85  x\r\n", out);
-  w.description_line("x", true, out);
-  w.heading_line("----------\r\n", out);  // a heading completes the open entry
-  w.begin_entry("D.ZIP               7  02-29-96  long\r\n", out);
-  w.begin_line(true, out);
-  w.end_line(out);
-  w.begin_line(false, out);
-  w.line_text("wrapped", out);
-  w.line_text(" ", out);
-  w.line_text("words", out);
-  w.end_line(out);
-  w.end_entry(out);
-  w.begin_entry("E.ZIP               9  02-30-96  \r\n", out);
-  w.end_entry(out);
+  PassCounts counts;
+  ListingWriter run(format, kPcboardLayout);
+  std::vector<ListingWriter> chunks(std::max<std::size_t>(sinks, 1), ListingWriter(format, kPcboardLayout));
+  std::size_t chunk = 0;
+  ListingWriter* w = sinks == 0 ? &run : &chunks[0];
+  // An entry completed, and the next chunk's sink takes over.
+  const auto end_chunk = [&] {
+    w->end_entry(out);
+    EXPECT_TRUE(w->at_rest());
+    if (sinks > 0) w = &chunks[++chunk % sinks];
+  };
+  run.begin_output(out);
+  run.header_line("Files of the week\r\n", out, counts);
+  run.header_line("Name Size Date\n", out, counts);
+  w->heading_line("Games and Fun\r\n", out, counts);
+  w->begin_entry("A.ZIP            1000  01-02-95  First\r\n", out);
+  w->description_line("First", true, out, counts);
+  w->description_line("Second", false, out, counts);
+  end_chunk();
+  w->begin_entry("B.ZIP           NUKED  13-02-95  \r\n", out);
+  w->no_description(out, counts);
+  end_chunk();
+  w->begin_entry("C.ZIP              00   5-10-85  x\r\n", out);
+  w->description_line("x", true, out, counts);
+  w->heading_line("----------\r\n", out, counts);  // a heading completes the open entry
+  w->begin_entry("D.ZIP               7  02-29-96  long\r\n", out);
+  w->begin_line(true, out);
+  w->end_line(out, counts);
+  w->begin_line(false, out);
+  w->line_text("wrapped", out);
+  w->line_text(" ", out);
+  w->line_text("words", out);
+  w->end_line(out, counts);
+  end_chunk();
+  w->begin_entry("E.ZIP               9  02-30-96  \r\n", out);
+  end_chunk();
+  run.end_output(out);
+  lines = counts.lines_written;
   return std::string(out.bytes());
+}
+
+/// small_listing written by the run's sink alone.
+std::string small_listing(OutputFormat format) {
+  std::int64_t lines = 0;
+  return small_listing(format, 0, lines);
 }
 
 TEST(ListingWriter, EachFormatLaysOutTheSameLines) {
@@ -74,14 +102,32 @@ TEST(ListingWriter, EachFormatLaysOutTheSameLines) {
             "E.ZIP,9,02-30-96,,\"\"\r\n");
 }
 
+TEST(ListingWriter, ChunksWrittenBySinksOfTheirOwnMakeTheSameOutput) {
+  for (const OutputFormatEntry& f : kOutputFormats) {
+    SCOPED_TRACE(f.name);
+    std::int64_t alone = 0;
+    const std::string whole = small_listing(f.format, 0, alone);
+    // The listing's lines whatever the format: two header lines, two
+    // heading lines, A's two, B's placeholder, C's one, D's two.
+    EXPECT_EQ(alone, 10);
+    for (const std::size_t sinks : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+      SCOPED_TRACE(sinks);
+      std::int64_t lines = 0;
+      EXPECT_EQ(small_listing(f.format, sinks, lines), whole);
+      EXPECT_EQ(lines, alone);
+    }
+  }
+}
+
 /// What `format` writes for one entry named `name` (at most 12 bytes)
 /// whose one description line is `text`.
 std::string one_entry(OutputFormat format, std::string name, const std::string& text) {
   MemoryOutput out;
   ListingWriter w(format, kPcboardLayout);
   name.resize(12, ' ');
+  PassCounts counts;
   w.begin_entry(name + "        1  01-02-95  \r\n", out);
-  w.description_line(text, true, out);
+  w.description_line(text, true, out, counts);
   w.end_entry(out);
   return std::string(out.bytes());
 }
@@ -131,7 +177,9 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
 std::string loose_text(OutputFormat format) {
   MemoryOutput out;
   ListingWriter w(format, kPcboardLayout);
-  w.description_line("before any entry", false, out);
+  PassCounts counts;
+  w.description_line("before any entry", false, out, counts);
+  EXPECT_TRUE(w.at_rest());
   return std::string(out.bytes());
 }
 

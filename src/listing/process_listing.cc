@@ -14,18 +14,16 @@ namespace vork {
 
 namespace {
 
-/// Begins the output and copies the header: every line before the first
-/// one that ends it in `layout`; a later piece of a long line goes with the line it
+/// Copies the header: every line before the first one that ends it in
+/// `layout`; a later piece of a long line goes with the line it
 /// continues and never ends the header. Returns that line, or why there is
 /// none (kEnd: the input ended).
 NextLine copy_header(ListingIo& io, ListingWriter& writer, const ListingLayout& layout, PassCounts& counts) {
-  writer.begin_output(io.output);
   for (;;) {
     const NextLine line = next_line(io.input, counts, ReadBy::kHeaderPass);
     if (line.result != PassResult::kGoOn) return line;
     if (!line.continues && ends_header(line.text, layout)) return line;
-    writer.header_line(line.text, io.output);
-    counts.line_written();
+    writer.header_line(line.text, io.output, counts);
     if (const PassResult r = interruption(io.output); r != PassResult::kGoOn) return {r, {}};
   }
 }
@@ -90,10 +88,16 @@ PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts&
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts,
                            std::unique_ptr<ChunkPipeline>& pipeline) {
-  ListingWriter header(options.format, options.layout);
-  const NextLine first = copy_header(io, header, options.layout, counts);
+  // The run's own sink begins and ends the output, once, and writes the
+  // header; the body pass writes with sinks of its own.
+  ListingWriter run(options.format, options.layout);
+  run.begin_output(io.output);
+  const NextLine first = copy_header(io, run, options.layout, counts);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
-  return body_pass(io, options, counts, first, pipeline);
+  const PassResult body = body_pass(io, options, counts, first, pipeline);
+  if (body != PassResult::kEnd) return body;
+  run.end_output(io.output);
+  return PassResult::kEnd;
 }
 
 }  // namespace vork

@@ -75,8 +75,7 @@ PassResult WordWrap::flush(ListingWriter& writer, OutputBuffer& out, PassCounts&
   if (!pending_) return PassResult::kGoOn;
   const PassResult result = wrap(buffer_, writer, out, counts);
   if (result != PassResult::kGoOn) return result;
-  writer.end_line(out);
-  counts.line_written();
+  writer.end_line(out, counts);
   pending_ = false;
   buffer_.clear();
   column_ = 0;
@@ -142,8 +141,7 @@ PassResult WordWrap::wrap(std::string_view text, ListingWriter& writer, OutputBu
       column += advance;
     } else {
       flush_span();
-      writer.end_line(out);
-      counts.line_written();
+      writer.end_line(out, counts);
       writer.begin_line(false, out);
       span_begin = word_begin;
       column = advance;
