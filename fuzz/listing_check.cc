@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "listing/chunk_pipeline.h"
-#include "listing/pipeline_start.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "listing/progress.h"
@@ -27,7 +25,8 @@
 #include "platform/file.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
-#include "platform/edges.h"
+#include "platform/file_system.h"
+#include "platform/stop_token.h"
 #include "testing/listing_model.h"
 #include "listing_oracle.h"
 #include "fuzz_support.h"
@@ -85,21 +84,15 @@ struct Lists {
 };
 
 /// What every pass runs on, made once for the fuzzing process and reused
-/// by every input: the memory files, the reader and the writer, and the
-/// threads and chunks of the parallel pass.
+/// by every input: the memory files and the lists.
 struct PassBench {
   vork::fuzz::MemoryFile input;
   vork::fuzz::MemoryFile output;
-  vork::SystemEdges system;
-  vork::LineReader reader{input.fd(), system};
-  vork::OutputFile writer;
+  vork::SystemFileSystem system;
   vork::Console console{-1, false, false};
-  /// Made for the largest chunks an input asks for, so that none starts another.
-  std::unique_ptr<vork::ChunkPipeline> pipeline = vork::start_pipeline({kParallelThreads, kLargestChunk});
   Lists lists;
 
   static constexpr unsigned kParallelThreads = 3;
-  static constexpr std::size_t kLargestChunk = 128;
 };
 
 /// The bench, made by the first input.
@@ -109,19 +102,20 @@ PassBench& bench() {
 }
 
 /// Runs the whole pass over `input`, spread as `parallelism` says, on the
-/// bench's files, reader, writer and pipeline.
+/// bench's files, with a reader and a writer of its own, as a run has.
 PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, const vork::DizList& list,
                      const vork::Parallelism& parallelism) {
   PassBench& b = bench();
   b.input.hold(input);
   b.output.hold("");
-  b.reader.restart(b.input.fd());
-  b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
+  vork::StopToken stop;
+  vork::LineReader reader(b.input.fd(), b.system, stop);
+  vork::OutputFile writer(vork::FileDescriptor(dup(b.output.fd())), b.system, stop);
   PassOutcome outcome;
   vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
-  vork::ListingIo io{b.reader, b.writer, progress, list, parallelism};
-  outcome.result = vork::process_listing(io, options, outcome.stats, b.pipeline);
-  require(b.writer.close(), "the output closes");
+  vork::ListingIo io{reader, writer, progress, list, parallelism, stop};
+  outcome.result = vork::process_listing(io, options, outcome.stats);
+  require(writer.close(), "the output closes");
   outcome.output = read_all(b.output.fd());
   return outcome;
 }
@@ -169,7 +163,6 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   vork::Parallelism parallel;
   parallel.threads = PassBench::kParallelThreads;
   parallel.chunk_bytes = 1 + (data[2] & 127u);
-  static_assert(PassBench::kLargestChunk == 128);
   const PassOutcome chunked = run_pass(input, options, list, parallel);
   require(chunked.result == pass.result, "the parallel pass ends as the single pass does");
   require(chunked.output == out, "the parallel pass writes what the single pass writes");

@@ -27,6 +27,7 @@
 #include "platform/file.h"
 #include "platform/job_control.h"
 #include "platform/output_target.h"
+#include "platform/stop_token.h"
 
 namespace vork {
 
@@ -59,7 +60,7 @@ ExitStatus identical_names(Consoles& consoles, const std::string& name, FileRole
 
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
-ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
+ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, FileSystem& files, DizList& list) {
   Console& console = consoles.report;
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
@@ -81,7 +82,7 @@ ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptio
   }
   print_list_progress(console);
   int read_error = 0;
-  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, edges, list, read_error);
+  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, files, list, read_error);
   file.close();
   switch (loaded) {
     case LoadResult::kDroppedForMemory:
@@ -111,15 +112,15 @@ ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptio
 /// The pass's failures, each with its abort message, its reason and status;
 /// `read_error` is the errno of the input's failed read.
 ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-                         int read_error, Edges& edges) {
+                         int read_error) {
   const std::string no_memory = with_reason("cannot allocate a buffer", ENOMEM);
   switch (result) {
     case PassResult::kBreak:
       if (const int sig = caught_signal(); sig != 0 && sig != SIGINT) {
         return abort_run(consoles, saved, kTerminatedMessage, std::string("ended by a signal: ") + ::strsignal(sig),
-                         kExitBreak, edges);
+                         kExitBreak);
       }
-      return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak, edges);
+      return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak);
     case PassResult::kWriteError: {
       // Written whole, the listing may still fail to take the output's name.
       const OutputTarget* target = saved.saved_output_target;
@@ -127,16 +128,15 @@ ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutpu
           target != nullptr && target->replace_error() != 0
               ? cannot("replace", saved.saved_output_name, FileRole::kOutput, target->replace_error())
               : cannot("write", saved.saved_output_name, FileRole::kOutput, saved.saved_output_stream->error());
-      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name), reason, kExitWriteError,
-                       edges);
+      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name), reason, kExitWriteError);
     }
     case PassResult::kReadError:
       return abort_run(consoles, saved, io_failure_message("read", input),
-                       cannot("read", input, FileRole::kInput, read_error), kExitReadError, edges);
+                       cannot("read", input, FileRole::kInput, read_error), kExitReadError);
     case PassResult::kNoBufferMemory:
-      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitPassMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitPassMemory);
     case PassResult::kNoCopyMemory:
-      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapCopyMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapCopyMemory);
     case PassResult::kGoOn:
     case PassResult::kEnd:
       break;
@@ -157,7 +157,7 @@ bool reader_went_away(PassResult result, const SavedOutput& saved) {
 /// ends it quietly by SIGPIPE, as a filter ends, unless SIGPIPE was ignored
 /// at start.
 ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-                     int read_error, Edges& edges) {
+                     int read_error) {
   if (reader_went_away(result, saved)) {
     Console& console = consoles.report;
     // The report ends with its open status line closed, and no word more.
@@ -165,7 +165,7 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
     console.cursor_show();
     end_by_broken_pipe();
   }
-  const ExitStatus status = abort_run_for(result, consoles, saved, input, read_error, edges);
+  const ExitStatus status = abort_run_for(result, consoles, saved, input, read_error);
   end_by_caught_signal();
   return status;
 }
@@ -174,10 +174,10 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
 /// signal interrupts. The ending signals wait meanwhile, so that one caught
 /// before aborts the run and keeps the previous output (kBreak), and one
 /// that comes later changes nothing. kWriteError when the rename failed.
-PassResult put_output_in_place(OutputTarget& target, Edges& edges) {
+PassResult put_output_in_place(OutputTarget& target) {
   BreakKeyBlocked held;
   if (break_requested()) return PassResult::kBreak;
-  if (!target.put_in_place(edges)) return PassResult::kWriteError;
+  if (!target.put_in_place()) return PassResult::kWriteError;
   set_break_mode(BreakMode::kFinish);
   return PassResult::kEnd;
 }
@@ -188,7 +188,7 @@ struct RunBuffers {
   LineReader reader;
   OutputFile output;
 
-  RunBuffers(int input, Edges& edges) : reader(input, edges) {}
+  RunBuffers(int input, FileSystem& files, const StopToken& stop) : reader(input, files, stop), output(files, stop) {}
 };
 
 /// The pass over the listing; a failed allocation the pass cannot report
@@ -203,7 +203,7 @@ PassResult process_within_memory(ListingIo& io, const RunOptions& options, RunSt
 
 }  // namespace
 
-ExitStatus run(const std::vector<std::string>& command_line, Console& out, Console& err, Edges& edges) {
+ExitStatus run(const std::vector<std::string>& command_line, Console& out, Console& err, FileSystem& files) {
   switch (requested(command_line)) {
     case Request::kHelp:
       print_help(out);
@@ -281,9 +281,11 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
     return open_failure(consoles, input_name, FileRole::kInput, "open", input.error(), kExitInputOpen);
   }
 
+  // What the threads of the pass stop each other's reads and writes with.
+  StopToken stop;
   std::optional<RunBuffers> buffers;
   try {
-    buffers.emplace(input.get(), edges);
+    buffers.emplace(input.get(), files, stop);
   } catch (const std::bad_alloc&) {
     console.write("Low on memory!\n");
     print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
@@ -295,7 +297,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
   install_break_handler();
   install_job_control();
   // Standard output is written where it stands and never deleted.
-  OutputTarget target = output_is_stdout ? OutputTarget(open_standard_output()) : OutputTarget(output_name);
+  OutputTarget target = output_is_stdout ? OutputTarget(open_standard_output()) : OutputTarget(output_name, files);
   if (!target.is_open()) {
     print_open_failure(console, output_name);
     print_diagnostic(consoles, output_refusal_reason(target, output_name));
@@ -309,7 +311,7 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
 
   DizList list;
   if (diz) {
-    if (const ExitStatus status = load_list(consoles, args[*diz], options, edges, list); status != kExitOk) return status;
+    if (const ExitStatus status = load_list(consoles, args[*diz], options, files, list); status != kExitOk) return status;
   } else {
     console.write("none\n\n");
   }
@@ -323,19 +325,19 @@ ExitStatus run(const std::vector<std::string>& command_line, Console& out, Conso
 
   Progress progress(console, stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(stats.old_size);
-  ListingIo io{buffers->reader, output, progress, list, parallelism};
+  ListingIo io{buffers->reader, output, progress, list, parallelism, stop};
   const PassResult result = process_within_memory(io, options, stats);
   set_status_line({}, false);
   const int read_error = buffers->reader.error();
-  if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error, edges);
+  if (result != PassResult::kEnd) return abort_for(result, consoles, saved, input_name, read_error);
 
   input.close();
   // A break that cut the last flush short is a break, not a failed write.
   const bool closed = output.close();
-  if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error, edges);
-  if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error, edges);
-  if (const PassResult placed = put_output_in_place(target, edges); placed != PassResult::kEnd) {
-    return abort_for(placed, consoles, saved, input_name, read_error, edges);
+  if (break_requested()) return abort_for(PassResult::kBreak, consoles, saved, input_name, read_error);
+  if (!closed) return abort_for(PassResult::kWriteError, consoles, saved, input_name, read_error);
+  if (const PassResult placed = put_output_in_place(target); placed != PassResult::kEnd) {
+    return abort_for(placed, consoles, saved, input_name, read_error);
   }
 
   print_completion(console, options.quiet);
