@@ -120,6 +120,35 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
   return outcome;
 }
 
+/// One input in this many runs the parallel pass as well.
+constexpr std::uint32_t kThreadedEvery = 8;
+
+/// True for the inputs that run the parallel pass: a hash of all their bytes.
+bool in_threaded_sample(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash % kThreadedEvery == 0;
+}
+
+/// The model's switches for the pass's `options`.
+vork::reference::ModelSwitches model_switches(const vork::RunOptions& options, bool pcboard, bool wildcat, bool pipe,
+                                              bool ansi, bool with_list) {
+  vork::reference::ModelSwitches model;
+  model.pcboard = pcboard;
+  model.wildcat = wildcat;
+  model.pipe = pipe;
+  model.ansi = ansi;
+  model.high_ascii = options.high_ascii;
+  model.graphics = options.graphics;
+  model.nuked = options.nuked;
+  model.zipzap = options.zipzap;
+  model.case_sensitive = options.case_sensitive;
+  model.wordwrap = options.wordwrap;
+  model.ratio = options.ratio;
+  if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
+  return model;
+}
+
 }  // namespace
 
 namespace vork::fuzz {
@@ -159,7 +188,14 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   const vork::RunStats& stats = pass.stats;
 
   // The parallel pass, with chunks so small that their ends fall on every
-  // kind of line, writes the same bytes and counts the same.
+  // kind of line, writes the same bytes and counts the same. Its threads
+  // are started for each pass, as a run starts them, which costs more than
+  // the rest of the check: it runs on a sample of the inputs, picked by
+  // their bytes so that an input found failing fails again.
+  if (!in_threaded_sample(data, size)) {
+    hold_to_model(input, out, stats, model_switches(options, pcboard, wildcat, pipe, ansi, with_list));
+    return;
+  }
   vork::Parallelism parallel;
   parallel.threads = PassBench::kParallelThreads;
   parallel.chunk_bytes = 1 + (data[2] & 127u);
@@ -170,20 +206,7 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
               chunked.stats.files_kept == stats.files_kept && chunked.stats.bytes_read == stats.bytes_read,
           "the parallel pass counts what the single pass counts");
 
-  vork::reference::ModelSwitches model;
-  model.pcboard = pcboard;
-  model.wildcat = wildcat;
-  model.pipe = pipe;
-  model.ansi = ansi;
-  model.high_ascii = options.high_ascii;
-  model.graphics = options.graphics;
-  model.nuked = options.nuked;
-  model.zipzap = options.zipzap;
-  model.case_sensitive = options.case_sensitive;
-  model.wordwrap = options.wordwrap;
-  model.ratio = options.ratio;
-  if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
-  hold_to_model(input, out, stats, model);
+  hold_to_model(input, out, stats, model_switches(options, pcboard, wildcat, pipe, ansi, with_list));
 }
 
 }  // namespace vork::fuzz

@@ -14,9 +14,10 @@ enum class Lines {
 
 /// Runs one fuzz input through the whole listing engine: the first three
 /// bytes choose the switches, the list, the chunk size of the parallel pass
-/// and the stretch; the rest is the listing. The single pass and the
-/// parallel pass on three threads must write and count the same, and both
-/// what the model of the layout works out. Aborts, saying which property
+/// and the stretch; the rest is the listing. The single pass must write and
+/// count what the model of the layout works out; on one input in eight,
+/// picked by its bytes, the parallel pass on three threads must write and
+/// count the same as the single pass. Aborts, saying which property
 /// broke, when one does.
 void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines);
 
