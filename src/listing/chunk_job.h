@@ -37,6 +37,7 @@ struct Chunk {
 /// the break key, or the pool stopping.
 class CancelToken {
  public:
+  /// Cancelled by the break key or by `pool` stopping.
   explicit CancelToken(const OrderedPool& pool) : pool_(pool) {}
 
   /// True once cleaning should stop.
@@ -135,9 +136,9 @@ class ChunkJob final : public PoolWork {
   /// The writing thread: writes chunk `item`, adds up its counts; false
   /// after the last chunk or on the first failure, kept in `result_`.
   bool consume(std::size_t item) override;
-  /// The writing thread: is watched while it may block on the output; on
-  /// a failure, stops the reading.
+  /// The writing thread: watched from now on, as it may block on the output.
   void consumer_thread_begins() override;
+  /// The writing thread: watched no more; on a failure, stops the reading.
   void consumer_thread_ends() override;
 
   std::vector<std::unique_ptr<Chunk>> chunks_;  ///< every chunk, by its slot

@@ -24,8 +24,11 @@ class PoolWork {
   /// False once nothing more is to be consumed (the last item, or a failure).
   virtual bool consume(std::size_t item) = 0;
 
-  /// The consumer thread, before its first consume() and after its last.
+  /// The consumer thread, before its first consume().
   virtual void consumer_thread_begins() {}
+
+  /// The consumer thread, after its last consume(), before the feeding
+  /// thread learns that it stopped.
   virtual void consumer_thread_ends() {}
 
  protected:
