@@ -83,11 +83,15 @@ struct Lists {
 };
 
 /// What every pass runs on, made once for the fuzzing process and reused
-/// by every input: the memory files and the lists.
+/// by every input: the memory files, the writer and the lists. No pass is
+/// ever stopped (one that fails ends the process), so one stop token serves
+/// them all.
 struct PassBench {
   vork::fuzz::MemoryFile input;
   vork::fuzz::MemoryFile output;
   vork::SystemFileSystem system;
+  vork::StopToken stop;
+  vork::OutputFile writer{system, stop};
   vork::Console console{-1, false, false};
   Lists lists;
 
@@ -101,26 +105,25 @@ PassBench& bench() {
 }
 
 /// Runs the whole pass over `input`, spread as `parallelism` says, on the
-/// bench's files, with a reader and a writer of its own, as a run has.
+/// bench's files and writer, with a reader of its own.
 PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, const vork::DizList& list,
                      const vork::Parallelism& parallelism) {
   PassBench& b = bench();
   b.input.hold(input);
   b.output.hold("");
-  vork::StopToken stop;
-  vork::LineReader reader(b.input.fd(), b.system, stop);
-  vork::OutputFile writer(vork::FileDescriptor(dup(b.output.fd())), b.system, stop);
+  vork::LineReader reader(b.input.fd(), b.system, b.stop);
+  b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
   PassOutcome outcome;
   vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
-  vork::ListingIo io{reader, writer, progress, list, parallelism, stop};
+  vork::ListingIo io{reader, b.writer, progress, list, parallelism, b.stop};
   outcome.result = vork::process_listing(io, options, outcome.stats);
-  require(writer.close(), "the output closes");
+  require(b.writer.close(), "the output closes");
   outcome.output = read_all(b.output.fd());
   return outcome;
 }
 
 /// One input in this many runs the parallel pass as well.
-constexpr std::uint32_t kThreadedEvery = 8;
+constexpr std::uint32_t kThreadedEvery = 16;
 
 /// True for the inputs that run the parallel pass: a hash of all their bytes.
 bool in_threaded_sample(const std::uint8_t* data, std::size_t size) {

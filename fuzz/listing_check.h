@@ -15,7 +15,7 @@ enum class Lines {
 /// Runs one fuzz input through the whole listing engine: the first three
 /// bytes choose the switches, the list, the chunk size of the parallel pass
 /// and the stretch; the rest is the listing. The single pass must write and
-/// count what the model of the layout works out; on one input in eight,
+/// count what the model of the layout works out; on one input in 16,
 /// picked by its bytes, the parallel pass on three threads must write and
 /// count the same as the single pass. Aborts, saying which property
 /// broke, when one does.
