@@ -111,12 +111,13 @@ void OrderedPool::consume_loop() {
   work_.consumer_thread_begins();
   while (consume_oldest(kConsumer)) {
   }
-  work_.consumer_thread_ends();
   {
     std::lock_guard lock(mutex_);
     consumer_finished_ = true;
   }
   item_free_.notify_all();
+  // Last: what the hook does (wake the feeding thread) finds the stop known.
+  work_.consumer_thread_ends();
 }
 
 bool OrderedPool::consume_oldest(unsigned helper) {

@@ -27,8 +27,8 @@ class PoolWork {
   /// The consumer thread, before its first consume().
   virtual void consumer_thread_begins() {}
 
-  /// The consumer thread, after its last consume(), before the feeding
-  /// thread learns that it stopped.
+  /// The consumer thread, after its last consume(), once consumer_finished()
+  /// says that it stopped: a feeding thread this wakes finds it so.
   virtual void consumer_thread_ends() {}
 
  protected:

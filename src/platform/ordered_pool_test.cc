@@ -26,10 +26,14 @@ class Squares final : public PoolWork {
     return consumed.size() < stop_after_;
   }
 
+  void consumer_thread_ends() override { finished_when_ended = pool != nullptr && pool->consumer_finished(); }
+
   std::vector<long> values;                  ///< by item
   std::vector<int> processed;                ///< by item: times processed since it was handed in
   std::vector<long> consumed;                ///< in the order consumed
   std::vector<int> consumed_processed;       ///< times each was processed when consumed
+  OrderedPool* pool = nullptr;               ///< the pool, once made
+  bool finished_when_ended = false;          ///< the pool said the consumer stopped when its hook ran
 
  private:
   std::size_t stop_after_;
@@ -39,10 +43,11 @@ class Squares final : public PoolWork {
 /// `threads` threads; every third one is handed in processed by the
 /// feeder. Returns what was consumed; `fed` counts the items taken.
 std::vector<long> feed(unsigned threads, std::size_t items, long count, std::size_t stop_after, long& fed,
-                       std::vector<int>* times_processed = nullptr) {
+                       std::vector<int>* times_processed = nullptr, bool* finished_when_ended = nullptr) {
   Squares work(items, stop_after);
   {
     OrderedPool pool(work, items, threads);
+    work.pool = &pool;
     for (fed = 0; fed < count; ++fed) {
       std::size_t item = 0;
       if (!pool.take_free(item)) break;
@@ -54,6 +59,7 @@ std::vector<long> feed(unsigned threads, std::size_t items, long count, std::siz
     if (fed == count) pool.finish();
   }
   if (times_processed != nullptr) *times_processed = work.consumed_processed;
+  if (finished_when_ended != nullptr) *finished_when_ended = work.finished_when_ended;
   return work.consumed;
 }
 
@@ -74,10 +80,15 @@ TEST(OrderedPool, ConsumesEveryItemOnceProcessedInTheOrderHandedIn) {
 TEST(OrderedPool, AConsumerThatStopsStopsTheFeeding) {
   for (const unsigned threads : {1u, 2u, 5u}) {
     long fed = 0;
-    const std::vector<long> consumed = feed(threads, 4, 1000, 10, fed);
+    bool finished_when_ended = false;
+    const std::vector<long> consumed = feed(threads, 4, 1000, 10, fed, nullptr, &finished_when_ended);
     EXPECT_EQ(consumed, (std::vector<long>{1, 4, 9, 16, 25, 36, 49, 64, 81, 100})) << threads << " threads";
     // Once the consumer stopped, no more than the items in flight were taken.
     EXPECT_LE(fed, 10 + 4) << threads << " threads";
+    // A feeding thread that the consumer's last hook wakes must find it stopped.
+    if (threads >= 2) {
+      EXPECT_TRUE(finished_when_ended) << threads << " threads";
+    }
   }
 }
 
