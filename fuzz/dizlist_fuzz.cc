@@ -21,7 +21,7 @@
 #include "dizlist/diz_list.h"
 #include "platform/console.h"
 #include "platform/file.h"
-#include "platform/edges.h"
+#include "platform/file_system.h"
 #include "testing/reference_list.h"
 #include "fuzz_support.h"
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   while (provider.remaining_bytes() > 0) descriptions.push_back(provider.ConsumeRandomLengthString(512));
 
   vork::DizList list;
-  vork::SystemEdges system;
+  vork::SystemFileSystem system;
   const vork::FileDescriptor list_file(memory_file(file));
   int read_error = 0;
   const vork::LoadResult loaded = vork::load_stripdiz(list_file.get(), case_sensitive, system, list, read_error);

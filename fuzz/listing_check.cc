@@ -12,14 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "listing/chunk_pipeline.h"
-#include "listing/pipeline_start.h"
 #include "listing/process_listing.h"
 #include "listing/output_formats.h"
 #include "listing/run_options.h"
@@ -28,7 +25,8 @@
 #include "platform/file.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
-#include "platform/edges.h"
+#include "platform/file_system.h"
+#include "platform/stop_token.h"
 #include "testing/listing_model.h"
 #include "listing_oracle.h"
 #include "record_check.h"
@@ -87,21 +85,19 @@ struct Lists {
 };
 
 /// What every pass runs on, made once for the fuzzing process and reused
-/// by every input: the memory files, the reader and the writer, and the
-/// threads and chunks of the parallel pass.
+/// by every input: the memory files, the writer and the lists. No pass is
+/// ever stopped (one that fails ends the process), so one stop token serves
+/// them all.
 struct PassBench {
   vork::fuzz::MemoryFile input;
   vork::fuzz::MemoryFile output;
-  vork::SystemEdges system;
-  vork::LineReader reader{input.fd(), system};
-  vork::OutputFile writer;
+  vork::SystemFileSystem system;
+  vork::StopToken stop;
+  vork::OutputFile writer{system, stop};
   vork::Console console{-1, false, false};
-  /// Made for the largest chunks an input asks for, so that none starts another.
-  std::unique_ptr<vork::ChunkPipeline> pipeline = vork::start_pipeline({kParallelThreads, kLargestChunk});
   Lists lists;
 
   static constexpr unsigned kParallelThreads = 3;
-  static constexpr std::size_t kLargestChunk = 128;
 };
 
 /// The bench, made by the first input.
@@ -111,18 +107,18 @@ PassBench& bench() {
 }
 
 /// Runs the whole pass over `input`, spread as `parallelism` says, on the
-/// bench's files, reader, writer and pipeline.
+/// bench's files and writer, with a reader of its own.
 PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, const vork::DizList& list,
                      const vork::Parallelism& parallelism) {
   PassBench& b = bench();
   b.input.hold(input);
   b.output.hold("");
-  b.reader.restart(b.input.fd());
+  vork::LineReader reader(b.input.fd(), b.system, b.stop);
   b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
   PassOutcome outcome;
   vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
-  vork::ListingIo io{b.reader, b.writer, progress, list, parallelism};
-  outcome.result = vork::process_listing(io, options, outcome.stats, b.pipeline);
+  vork::ListingIo io{reader, b.writer, progress, list, parallelism, b.stop};
+  outcome.result = vork::process_listing(io, options, outcome.stats);
   require(b.writer.close(), "the output closes");
   outcome.output = read_all(b.output.fd());
   return outcome;
@@ -150,6 +146,35 @@ void check_records(const std::string& input, vork::RunOptions options, const vor
                                                                              : vork::fuzz::check_csv(single.output);
   require(check.failure == nullptr, check.failure);
   require(check.entries == listing.stats.files_kept, "one record for each entry the listing keeps");
+}
+
+/// One input in this many runs the parallel pass as well.
+constexpr std::uint32_t kThreadedEvery = 16;
+
+/// True for the inputs that run the parallel pass: a hash of all their bytes.
+bool in_threaded_sample(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+  return hash % kThreadedEvery == 0;
+}
+
+/// The model's switches for the pass's `options`.
+vork::reference::ModelSwitches model_switches(const vork::RunOptions& options, bool pcboard, bool wildcat, bool pipe,
+                                              bool ansi, bool with_list) {
+  vork::reference::ModelSwitches model;
+  model.pcboard = pcboard;
+  model.wildcat = wildcat;
+  model.pipe = pipe;
+  model.ansi = ansi;
+  model.high_ascii = options.high_ascii;
+  model.graphics = options.graphics;
+  model.nuked = options.nuked;
+  model.zipzap = options.zipzap;
+  model.case_sensitive = options.case_sensitive;
+  model.wordwrap = options.wordwrap;
+  model.ratio = options.ratio;
+  if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
+  return model;
 }
 
 }  // namespace
@@ -217,11 +242,18 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   const vork::RunStats& stats = pass.stats;
 
   // The parallel pass, with chunks so small that their ends fall on every
-  // kind of line, writes the same bytes and counts the same.
+  // kind of line, writes the same bytes and counts the same. Its threads
+  // are started for each pass, as a run starts them, which costs more than
+  // the rest of the check: it runs on a sample of the inputs, picked by
+  // their bytes so that an input found failing fails again.
+  if (!in_threaded_sample(data, size)) {
+    if (records != vork::OutputFormat::kDir) check_records(input, options, list, records, single, pass);
+    hold_to_model(input, out, stats, model_switches(options, pcboard, wildcat, pipe, ansi, with_list), columns);
+    return;
+  }
   vork::Parallelism parallel;
   parallel.threads = PassBench::kParallelThreads;
   parallel.chunk_bytes = 1 + (data[2] & 127u);
-  static_assert(PassBench::kLargestChunk == 128);
   const PassOutcome chunked = run_pass(input, options, list, parallel);
   require(chunked.result == pass.result, "the parallel pass ends as the single pass does");
   require(chunked.output == out, "the parallel pass writes what the single pass writes");
@@ -230,21 +262,7 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
           "the parallel pass counts what the single pass counts");
 
   if (records != vork::OutputFormat::kDir) check_records(input, options, list, records, parallel, pass);
-
-  vork::reference::ModelSwitches model;
-  model.pcboard = pcboard;
-  model.wildcat = wildcat;
-  model.pipe = pipe;
-  model.ansi = ansi;
-  model.high_ascii = options.high_ascii;
-  model.graphics = options.graphics;
-  model.nuked = options.nuked;
-  model.zipzap = options.zipzap;
-  model.case_sensitive = options.case_sensitive;
-  model.wordwrap = options.wordwrap;
-  model.ratio = options.ratio;
-  if (with_list) model.unwanted = {"free", options.case_sensitive ? "Game" : "game "};
-  hold_to_model(input, out, stats, model, columns);
+  hold_to_model(input, out, stats, model_switches(options, pcboard, wildcat, pipe, ansi, with_list), columns);
 }
 
 }  // namespace vork::fuzz

@@ -17,10 +17,12 @@ enum class Lines {
 /// and the stretch, and whether a fourth byte chooses columns other than
 /// the PCBoard ones (any date shape, date, size and text columns, bars or
 /// none); the last byte chooses an output format; the rest is the listing.
-/// The single pass and the parallel pass on three threads must write and
-/// count the same, and both what the model of the layout works out; in a
-/// record format they must write the same well-formed records, one for each
-/// entry the listing keeps, and count what the listing run counts. Aborts, saying which property
+/// The single pass must write and count what the model of the layout works
+/// out; on one input in 16, picked by its bytes, the parallel pass on three
+/// threads must write and count the same as the single pass. In a record
+/// format the records must be well-formed, one for each entry the listing
+/// keeps, counted as the listing run counts, and the same from both passes
+/// where both run. Aborts, saying which property
 /// broke, when one does.
 void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines);
 

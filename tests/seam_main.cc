@@ -17,7 +17,7 @@
 #include "platform/broken_pipe.h"
 #include "platform/console.h"
 #include "platform/standard_streams.h"
-#include "testing/fault_edges.h"
+#include "testing/fault_file_system.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ FailingAllocation failing_allocation(const char* rule) {
 
 /// Sets the failing reads from "NAME:N": the reads of the file named NAME
 /// fail once N bytes of it have been read.
-void fail_reads(const std::string& rule, vork::FaultEdges& edges) {
+void fail_reads(const std::string& rule, vork::FaultFileSystem& files) {
   const std::size_t colon = rule.rfind(':');
-  edges.fail_reads_of = rule.substr(0, colon);
-  edges.fail_reads_after = std::atoll(rule.c_str() + colon + 1);
+  files.fail_reads_of = rule.substr(0, colon);
+  files.fail_reads_after = std::atoll(rule.c_str() + colon + 1);
 }
 
 }  // namespace
@@ -52,15 +52,15 @@ int main(int argc, char** argv) {
   vork::open_closed_standard_streams();
   vork::ignore_broken_pipe();
   vork::end_runs_out_of_memory_cleanly();
-  vork::FaultEdges edges;
+  vork::FaultFileSystem files;
   FailingAllocation allocation;
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const char* a = argv[i];
     if (std::strncmp(a, "--fail-allocation=", 18) == 0) allocation = failing_allocation(a + 18);
-    else if (std::strncmp(a, "--fail-reads=", 13) == 0) fail_reads(a + 13, edges);
-    else if (std::strcmp(a, "--fail-delete") == 0) edges.fail_delete = true;
-    else if (std::strncmp(a, "--hold-renames=", 15) == 0) edges.hold_renames_on = a + 15;
+    else if (std::strncmp(a, "--fail-reads=", 13) == 0) fail_reads(a + 13, files);
+    else if (std::strcmp(a, "--fail-delete") == 0) files.fail_delete = true;
+    else if (std::strncmp(a, "--hold-renames=", 15) == 0) files.hold_renames_on = a + 15;
     else return 100;
   }
   std::vector<std::string> args;
@@ -69,5 +69,5 @@ int main(int argc, char** argv) {
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
   vork::Console err = vork::Console::for_fd(STDERR_FILENO);
   if (allocation.bytes != 0) vork::test::fail_allocations_of(allocation.bytes, allocation.nth);
-  return static_cast<int>(vork::run(args, out, err, edges));
+  return static_cast<int>(vork::run(args, out, err, files));
 }

@@ -8,7 +8,7 @@
 
 #include "dizlist/entry.h"
 #include "dizlist/matcher.h"
-#include "platform/edges.h"
+#include "platform/file_system.h"
 
 namespace vork {
 
@@ -53,11 +53,11 @@ enum class LoadResult {
 };
 
 /// Reads the STRIPDIZ file on `fd` (which stays the caller's) through
-/// `edges`, normalises every line into an entry, sorts the entries and builds
+/// `files`, normalises every line into an entry, sorts the entries and builds
 /// the matcher. Counts the file's entries into `file_entries`, those memory
 /// left out included. Draws nothing: the caller tells the user what happened,
 /// with the errno of the failed read in `read_error` after kReadError.
-LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list, int& read_error);
+LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList& list, int& read_error);
 
 /// True when the description's key contains some loaded entry; false
 /// otherwise, and always when the list holds no entries. The key is a copy of

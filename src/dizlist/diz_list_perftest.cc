@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "platform/edges.h"
+#include "platform/file_system.h"
 #include "platform/file.h"
 
 namespace vork {
@@ -141,7 +141,7 @@ void BM_LoadStripdiz(benchmark::State& state) {
     FileDescriptor fd(::mkstemp(path));
     if (::write(fd.get(), content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
   }
-  SystemEdges system;
+  SystemFileSystem system;
   std::size_t memory = 0;
   for (auto _ : state) {
     DizList list;

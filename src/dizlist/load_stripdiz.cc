@@ -118,15 +118,18 @@ LoadResult read_entries(LineReader& reader, bool case_sensitive, DizList& list) 
 
 }  // namespace
 
-LoadResult load_stripdiz(int fd, bool case_sensitive, Edges& edges, DizList& list, int& read_error) {
+LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList& list, int& read_error) {
   read_error = 0;
   free_list(list);
+  // No other thread reads or writes while the list loads: only the break
+  // key stops its reading.
+  const StopToken never_stopped;
   std::optional<LineReader> reader;
   try {
     list.text.reserve(kFirstText);
     list.starts.reserve(kFirstEntries);
     list.starts.push_back(0);
-    reader.emplace(fd, edges);
+    reader.emplace(fd, files, never_stopped);
   } catch (const std::bad_alloc&) {
     free_list(list);
     return LoadResult::kNoMemory;

@@ -13,7 +13,7 @@
 #include "platform/file.h"
 #include "platform/line_reader.h"
 #include "testing/failing_allocation.h"
-#include "testing/fault_edges.h"
+#include "testing/fault_file_system.h"
 
 namespace vork {
 namespace {
@@ -47,13 +47,13 @@ struct Outcome {
   std::size_t file_entries;          ///< the entries the load counted in the file
 };
 
-/// Loads a STRIPDIZ file holding `content` through `edges`.
-Outcome Load(std::string_view content, FaultEdges edges = {}, bool case_sensitive = false) {
+/// Loads a STRIPDIZ file holding `content` through `files`.
+Outcome Load(std::string_view content, FaultFileSystem files = {}, bool case_sensitive = false) {
   TempFile input(content);
   FileDescriptor file = input.open();
   DizList list;
   Outcome outcome;
-  outcome.result = load_stripdiz(file.get(), case_sensitive, edges, list, outcome.read_error);
+  outcome.result = load_stripdiz(file.get(), case_sensitive, files, list, outcome.read_error);
   for (std::size_t i = 0; i < list.size(); ++i) outcome.entries.emplace_back(list.entry(i));
   outcome.file_entries = list.file_entries;
   return outcome;
@@ -134,15 +134,15 @@ TEST(LoadStripdizTest, ACutListStillCountsEveryEntryOfTheFile) {
 }
 
 TEST(LoadStripdizTest, ReadErrorStopsTheLoad) {
-  FaultEdges edges;
-  edges.fail_reads_after = 0;
-  Outcome got = Load("free\r\n", edges);
+  FaultFileSystem files;
+  files.fail_reads_after = 0;
+  Outcome got = Load("free\r\n", files);
   EXPECT_EQ(got.result, LoadResult::kReadError);
   EXPECT_EQ(got.read_error, EIO);  // the reason of the read that failed
 
   // Lines already read do not turn a failed read into a success.
-  edges.fail_reads_after = 4;
-  got = Load("free\r\ngames\r\n", edges);
+  files.fail_reads_after = 4;
+  got = Load("free\r\ngames\r\n", files);
   EXPECT_EQ(got.result, LoadResult::kReadError);
   EXPECT_TRUE(got.entries.empty());
 }

@@ -5,7 +5,7 @@
 namespace vork {
 
 ExitStatus abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
-                     ExitStatus status, Edges& edges) {
+                     ExitStatus status) {
   Console& console = consoles.report;
   console.write(message);
   console.flush();
@@ -15,7 +15,7 @@ ExitStatus abort_run(Consoles& consoles, const SavedOutput& saved, std::string_v
     // A device, a FIFO or standard output is not ours to delete: unlinking
     // it by name would remove the node itself, or a file that is not it.
     console.write("\n");
-  } else if (target->delete_partial(edges)) {
+  } else if (target->delete_partial()) {
     console.write("(partial output file deleted)\n");
   } else {
     console.write("(error deleting partial file)\n");

@@ -7,7 +7,6 @@
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
 #include "platform/console.h"
-#include "platform/edges.h"
 #include "platform/output_file.h"
 #include "platform/output_target.h"
 
@@ -32,12 +31,12 @@ struct SavedOutput {
 };
 
 /// Ends a run that cannot finish: the message, the partial output closed and
-/// deleted through `edges` (the temporary file: never a device, a FIFO or
+/// deleted (the temporary file: never a device, a FIFO or
 /// standard output), the outcome, `reason` on standard error, the cursor
 /// shown again. A previous output stays as it was. Returns `status` for
 /// the process to exit with.
 ExitStatus abort_run(Consoles& consoles, const SavedOutput& saved, std::string_view message, std::string_view reason,
-                     ExitStatus status, Edges& edges);
+                     ExitStatus status);
 
 /// The message of a failed write or read: "\n\nUnable to write "NAME"!  Aborting!  ".
 std::string io_failure_message(std::string_view verb, std::string_view name);

@@ -7,7 +7,7 @@
 #include "driver/run.h"
 #include "platform/broken_pipe.h"
 #include "platform/console.h"
-#include "platform/edges.h"
+#include "platform/file_system.h"
 #include "platform/standard_streams.h"
 
 /// The vork command: cleans a BBS file-directory listing.
@@ -22,6 +22,6 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   vork::Console out = vork::Console::for_fd(STDOUT_FILENO);
   vork::Console err = vork::Console::for_fd(STDERR_FILENO);
-  vork::SystemEdges system;
+  vork::SystemFileSystem system;
   return static_cast<int>(vork::run(args, out, err, system));
 }

@@ -28,6 +28,7 @@
 #include "platform/file.h"
 #include "platform/job_control.h"
 #include "platform/output_target.h"
+#include "platform/stop_token.h"
 
 namespace vork {
 
@@ -60,7 +61,7 @@ ExitStatus identical_names(Consoles& consoles, const std::string& name, FileRole
 
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
-ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, Edges& edges, DizList& list) {
+ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, FileSystem& files, DizList& list) {
   Console& console = consoles.report;
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
@@ -82,7 +83,7 @@ ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptio
   }
   print_list_progress(console);
   int read_error = 0;
-  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, edges, list, read_error);
+  const LoadResult loaded = load_stripdiz(file.get(), options.case_sensitive, files, list, read_error);
   file.close();
   switch (loaded) {
     case LoadResult::kDroppedForMemory:
@@ -112,15 +113,15 @@ ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptio
 /// The pass's failures, each with its abort message, its reason and status;
 /// `read_error` is the errno of the input's failed read.
 ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-                         int read_error, Edges& edges) {
+                         int read_error) {
   const std::string no_memory = with_reason("cannot allocate a buffer", ENOMEM);
   switch (result) {
     case PassResult::kBreak:
       if (const int sig = caught_signal(); sig != 0 && sig != SIGINT) {
         return abort_run(consoles, saved, kTerminatedMessage, std::string("ended by a signal: ") + ::strsignal(sig),
-                         kExitBreak, edges);
+                         kExitBreak);
       }
-      return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak, edges);
+      return abort_run(consoles, saved, kBreakMessage, "interrupted by the break key", kExitBreak);
     case PassResult::kWriteError: {
       // Written whole, the listing may still fail to take the output's name.
       const OutputTarget* target = saved.saved_output_target;
@@ -128,16 +129,15 @@ ExitStatus abort_run_for(PassResult result, Consoles& consoles, const SavedOutpu
           target != nullptr && target->replace_error() != 0
               ? cannot("replace", saved.saved_output_name, FileRole::kOutput, target->replace_error())
               : cannot("write", saved.saved_output_name, FileRole::kOutput, saved.saved_output_stream->error());
-      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name), reason, kExitWriteError,
-                       edges);
+      return abort_run(consoles, saved, io_failure_message("write", saved.saved_output_name), reason, kExitWriteError);
     }
     case PassResult::kReadError:
       return abort_run(consoles, saved, io_failure_message("read", input),
-                       cannot("read", input, FileRole::kInput, read_error), kExitReadError, edges);
+                       cannot("read", input, FileRole::kInput, read_error), kExitReadError);
     case PassResult::kNoBufferMemory:
-      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitPassMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitPassMemory);
     case PassResult::kNoCopyMemory:
-      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapCopyMemory, edges);
+      return abort_run(consoles, saved, kNoMemoryMessage, no_memory, kExitWrapCopyMemory);
     case PassResult::kGoOn:
     case PassResult::kEnd:
       break;
@@ -158,7 +158,7 @@ bool reader_went_away(PassResult result, const SavedOutput& saved) {
 /// ends it quietly by SIGPIPE, as a filter ends, unless SIGPIPE was ignored
 /// at start.
 ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& saved, const std::string& input,
-                     int read_error, Edges& edges) {
+                     int read_error) {
   if (reader_went_away(result, saved)) {
     Console& console = consoles.report;
     // The report ends with its open status line closed, and no word more.
@@ -166,7 +166,7 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
     console.cursor_show();
     end_by_broken_pipe();
   }
-  const ExitStatus status = abort_run_for(result, consoles, saved, input, read_error, edges);
+  const ExitStatus status = abort_run_for(result, consoles, saved, input, read_error);
   end_by_caught_signal();
   return status;
 }
@@ -175,10 +175,10 @@ ExitStatus abort_for(PassResult result, Consoles& consoles, const SavedOutput& s
 /// signal interrupts. The ending signals wait meanwhile, so that one caught
 /// before aborts the run and keeps the previous output (kBreak), and one
 /// that comes later changes nothing. kWriteError when the rename failed.
-PassResult put_output_in_place(OutputTarget& target, Edges& edges) {
+PassResult put_output_in_place(OutputTarget& target) {
   BreakKeyBlocked held;
   if (break_requested()) return PassResult::kBreak;
-  if (!target.put_in_place(edges)) return PassResult::kWriteError;
+  if (!target.put_in_place()) return PassResult::kWriteError;
   set_break_mode(BreakMode::kFinish);
   return PassResult::kEnd;
 }
@@ -189,7 +189,7 @@ struct RunBuffers {
   LineReader reader;
   OutputFile output;
 
-  RunBuffers(int input, Edges& edges) : reader(input, edges) {}
+  RunBuffers(int input, FileSystem& files, const StopToken& stop) : reader(input, files, stop), output(files, stop) {}
 };
 
 /// The warning for a listing in which no line is an entry line.
@@ -220,7 +220,7 @@ PassResult process_within_memory(ListingIo& io, bool learn, RunOptions& options,
 struct Job {
   const CommandLine& line;
   Consoles& consoles;
-  Edges& edges;
+  FileSystem& files;
   bool output_is_stdout;
   RunStats stats;
   FileDescriptor input;
@@ -229,6 +229,7 @@ struct Job {
   DizList list;
   SavedOutput saved;
   ListingLayout layout = kPcboardLayout;  ///< the columns the pass read
+  StopToken stop;  ///< what the threads of the pass stop each other's reads and writes with
 };
 
 /// The texts printed instead of a run (--help, --version, the usage text),
@@ -298,7 +299,7 @@ std::optional<ExitStatus> open_files(Job& job) {
   }
 
   try {
-    job.buffers.emplace(job.input.get(), job.edges);
+    job.buffers.emplace(job.input.get(), job.files, job.stop);
   } catch (const std::bad_alloc&) {
     consoles.report.write("Low on memory!\n");
     print_diagnostic(consoles, with_reason("cannot allocate the run's buffers", ENOMEM));
@@ -311,7 +312,7 @@ std::optional<ExitStatus> open_files(Job& job) {
   if (job.output_is_stdout) {
     job.target.emplace(open_standard_output());
   } else {
-    job.target.emplace(output_name);
+    job.target.emplace(output_name, job.files);
   }
   if (!job.target->is_open()) {
     print_open_failure(consoles.report, output_name);
@@ -330,7 +331,7 @@ std::optional<ExitStatus> set_up(Job& job) {
   print_banner(console);
   print_settings(console, options, job.line.input, job.line.output);
   if (job.line.list) {
-    if (const ExitStatus status = load_list(job.consoles, *job.line.list, options, job.edges, job.list);
+    if (const ExitStatus status = load_list(job.consoles, *job.line.list, options, job.files, job.list);
         status != kExitOk) {
       return status;
     }
@@ -356,13 +357,13 @@ std::optional<ExitStatus> process(Job& job) {
 
   Progress progress(console, job.stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(job.stats.old_size);
-  ListingIo io{job.buffers->reader, output, progress, job.list, parallelism};
+  ListingIo io{job.buffers->reader, output, progress, job.list, parallelism, job.stop};
   const PassResult result = process_within_memory(io, job.line.layout == LayoutChoice::kAuto, options, job.stats);
   job.layout = options.layout;
   set_status_line({}, false);
   const int read_error = job.buffers->reader.error();
   const auto abort = [&](PassResult why) {
-    return abort_for(why, job.consoles, job.saved, job.line.input, read_error, job.edges);
+    return abort_for(why, job.consoles, job.saved, job.line.input, read_error);
   };
   if (result != PassResult::kEnd) return abort(result);
 
@@ -371,7 +372,7 @@ std::optional<ExitStatus> process(Job& job) {
   const bool closed = output.close();
   if (break_requested()) return abort(PassResult::kBreak);
   if (!closed) return abort(PassResult::kWriteError);
-  if (const PassResult placed = put_output_in_place(*job.target, job.edges); placed != PassResult::kEnd) {
+  if (const PassResult placed = put_output_in_place(*job.target); placed != PassResult::kEnd) {
     return abort(placed);
   }
   return std::nullopt;
@@ -404,7 +405,7 @@ ExitStatus report(Job& job) {
 
 }  // namespace
 
-ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err, Edges& edges) {
+ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err, FileSystem& files) {
   const CommandLine line = read_command_line(args);
   if (const std::optional<ExitStatus> answered = answer_without_running(line, out, err)) return *answered;
 
@@ -416,7 +417,7 @@ ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err,
   show_memory_end_on(consoles.report.fd());
   print_hints(consoles, line.warnings);
 
-  Job job{line, consoles, edges, output_is_stdout, {}, {}, {}, {}, {}, {}};
+  Job job{line, consoles, files, output_is_stdout, {}, {}, {}, {}, {}, {}, kPcboardLayout, {}};
   if (const std::optional<ExitStatus> refused = refuse_same_files(job)) return *refused;
   if (const std::optional<ExitStatus> failed = open_files(job)) return *failed;
   if (const std::optional<ExitStatus> failed = set_up(job)) return *failed;

@@ -13,17 +13,6 @@ BodyPass::BodyPass(const RunOptions& options, const DizList& list)
   key_.reserve(LineReader::kMaxLine);
 }
 
-void BodyPass::restart(const RunOptions& options, const DizList& list) {
-  options_ = &options;
-  list_ = &list;
-  pcboard_ = options.layout == kPcboardLayout;
-  writer_ = ListingWriter(options.format, options.layout);
-  awaiting_description_ = false;
-  skipping_ = false;
-  in_heading_ = true;
-  wrap_.restart();
-}
-
 PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
   if (awaiting_description_ && !skipping_) {
     writer_.no_description(out, counts);

@@ -27,11 +27,6 @@ class BodyPass {
   /// std::bad_alloc.
   BodyPass(const RunOptions& options, const DizList& list);
 
-  /// Starts afresh, as a new pass with `options` and `list` would, keeping
-  /// the buffers it has taken: a pipeline that serves pass after pass makes
-  /// its states once.
-  void restart(const RunOptions& options, const DizList& list);
-
   /// One body line. An entry line completes the entry before it and begins
   /// its own; a heading line completes the entry before it and, like every
   /// line after it up to the next entry line, is copied as it stands; the
@@ -70,8 +65,6 @@ class BodyPass {
   /// line end.
   void write_description_line(std::string_view text, OutputBuffer& out, PassCounts& counts);
 
-  // Every member below is set afresh by restart() but for the buffers, whose
-  // contents each line sets itself.
   const RunOptions* options_;
   const DizList* list_;
   bool pcboard_;  ///< the listing is in the PCBoard columns

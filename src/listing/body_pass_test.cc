@@ -172,41 +172,5 @@ TEST(BodyPass, StartsAfreshAfterAChunk) {
   EXPECT_EQ(counts.lines_written, 3);
 }
 
-TEST(BodyPass, RestartedIsAFreshPass) {
-  // A pipeline keeps its states from pass to pass: one that stopped with
-  // word-wrap text pending, with an entry awaiting its description, or in
-  // a nuked entry, and is then restarted with other switches, must write
-  // what a fresh pass writes.
-  const DizList no_list;
-  RunOptions before;
-  before.nuked = true;
-  before.wordwrap = true;
-  const std::vector<std::vector<std::string>> stopped_in = {
-      {entry("A.ZIP", "words to wrap"), more("and more")},
-      {entry("E.ZIP", "")},
-      {entry("N.ZIP", "gone", "NUKED")},
-  };
-  RunOptions after;
-  after.wordwrap = true;
-  after.format = OutputFormat::kJsonl;
-  const std::vector<Line> next = {{more("stray text")}, {entry("B.ZIP", "two")}, {more("second line")}};
-  const Written fresh = run(next, after, End::kInput);
-  for (const auto& lines : stopped_in) {
-    SCOPED_TRACE(lines.front());
-    BodyPass pass(before, no_list);
-    MemoryOutput dropped;
-    PassCounts ignored;
-    for (const std::string& line : lines) EXPECT_EQ(pass.take_line(line, false, dropped, ignored), PassResult::kGoOn);
-    pass.restart(after, no_list);
-    MemoryOutput out;
-    PassCounts counts;
-    for (const Line& line : next) EXPECT_EQ(pass.take_line(line.text, line.continues, out, counts), PassResult::kGoOn);
-    EXPECT_EQ(pass.finish_input(out, counts), PassResult::kGoOn);
-    EXPECT_EQ(std::string(out.bytes()), fresh.bytes);
-    EXPECT_EQ(counts.lines_written, fresh.counts.lines_written);
-    EXPECT_EQ(counts.files_kept, fresh.counts.files_kept);
-  }
-}
-
 }  // namespace
 }  // namespace vork

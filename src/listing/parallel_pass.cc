@@ -4,7 +4,7 @@
 #include <new>
 
 #include "listing/chunk_cut.h"
-#include "listing/chunk_pipeline.h"
+#include "listing/chunk_job.h"
 #include "platform/break_key.h"
 #include "platform/line_reader.h"
 
@@ -15,18 +15,18 @@ namespace {
 /// The reading thread's side of the parallel pass: reads, cuts, hands on.
 class ParallelPass {
  public:
-  ParallelPass(ChunkPipeline& pipeline, ListingIo& io, const ListingLayout& layout)
+  ParallelPass(ChunkJob& job, ListingIo& io, const ListingLayout& layout)
       : io_(io),
         layout_(layout),
         chunk_bytes_(std::max<std::size_t>(io.parallelism.chunk_bytes, 1)),
         // A chunk this long without an entry line to cut before is cleaned by
         // this thread itself, so that chunks stay bounded.
         longest_chunk_(chunk_bytes_ * 2 + LineReader::kMaxLine),
-        pipeline_(pipeline) {}
+        job_(job) {}
 
   PassResult run(std::string_view first_line) {
     Chunk* chunk = nullptr;
-    if (const PassResult r = pipeline_.take_free(chunk); r != PassResult::kGoOn) return r;
+    if (const PassResult r = job_.take_free(chunk); r != PassResult::kGoOn) return r;
     chunk->input.assign(first_line);
     chunk->input.append(io_.input.take_buffered());
     // A chunk that holds a chunk's worth already (the lines read ahead to
@@ -52,7 +52,7 @@ class ParallelPass {
         continue;
       }
       Chunk* next = nullptr;
-      if (const PassResult r = pipeline_.take_free(next); r != PassResult::kGoOn) return r;
+      if (const PassResult r = job_.take_free(next); r != PassResult::kGoOn) return r;
       next->input.assign(chunk->input.view().substr(cut));
       chunk->input.truncate(cut);
       submit(chunk, false);
@@ -72,7 +72,7 @@ class ParallelPass {
     chunk.input.reserve(target);
     while (chunk.input.size() < target) {
       if (break_requested()) return PassResult::kBreak;
-      if (const PassResult r = pipeline_.writer_failure(); r != PassResult::kGoOn) return r;
+      if (const PassResult r = job_.writer_failure(); r != PassResult::kGoOn) return r;
       std::size_t got = 0;
       switch (io_.input.read_into(chunk.input.end(), target - chunk.input.size(), got)) {
         case LineReader::Result::kLine:
@@ -98,10 +98,10 @@ class ParallelPass {
       // The end of a run this thread was cleaning: it cleans the rest too.
       chunk->first = first_pending_;
       chunk->continues = rest_continues_;
-      clean_chunk(*chunk, pipeline_.own_pass(), pipeline_.cancel_token());
+      clean_chunk(*chunk, job_.own_pass(), job_.cancel_token());
     }
     submit(chunk, continuing_);
-    return pipeline_.finish();
+    return job_.finish();
   }
 
   /// Ends the pass early with `r`: a break at once; a failed read once what
@@ -109,21 +109,21 @@ class ParallelPass {
   /// fails there ends the run as it would have without threads; the writer's
   /// own failure when it stopped the reading.
   PassResult stop_with(PassResult r, Chunk* chunk) {
-    if (const PassResult failed = pipeline_.writer_failure(); failed != PassResult::kGoOn) return failed;
+    if (const PassResult failed = job_.writer_failure(); failed != PassResult::kGoOn) return failed;
     if (r != PassResult::kReadError) {
-      pipeline_.stop_writer();
+      job_.stop_writer();
       return r;
     }
     chunk->input.truncate(continuing_ ? 0 : whole_lines_length(chunk->input.view()));
     if (chunk->input.size() > 0) {
       submit(chunk, false);
       Chunk* marker = nullptr;
-      if (const PassResult taken = pipeline_.take_free(marker); taken != PassResult::kGoOn) return taken;
+      if (const PassResult taken = job_.take_free(marker); taken != PassResult::kGoOn) return taken;
       chunk = marker;
     }
     chunk->result = PassResult::kReadError;
     submit(chunk, true);
-    return pipeline_.finish();
+    return job_.finish();
   }
 
   /// Hands a chunk on, marking the one that holds the line that ended the
@@ -131,7 +131,7 @@ class ParallelPass {
   void submit(Chunk* chunk, bool cleaned) {
     chunk->first = first_pending_;
     first_pending_ = false;
-    pipeline_.submit(chunk, cleaned);
+    job_.submit(chunk, cleaned);
   }
 
   /// Cleans the first `length` bytes of `chunk`, whole lines, on this
@@ -143,17 +143,17 @@ class ParallelPass {
   /// them stay in `chunk`, which is handed on and replaced.
   PassResult clean_here(Chunk*& chunk, std::size_t length, bool ends_run) {
     Chunk* rest = nullptr;
-    if (const PassResult r = pipeline_.take_free(rest); r != PassResult::kGoOn) return r;
+    if (const PassResult r = job_.take_free(rest); r != PassResult::kGoOn) return r;
     rest->input.assign(chunk->input.view().substr(length));
     // Whole lines end in a line feed or are an open piece of a longer line,
     // which the first line of the rest then continues.
     const bool rest_continues = chunk->input.view()[length - 1] != '\n';
     chunk->input.truncate(length);
-    BodyPass& pass = pipeline_.own_pass();
+    BodyPass& pass = job_.own_pass();
     PassResult r = PassResult::kGoOn;
     try {
       r = clean_lines(chunk->input.view(), first_pending_, rest_continues_, pass, chunk->output, chunk->counts,
-                      pipeline_.cancel_token());
+                      job_.cancel_token());
       if (r == PassResult::kGoOn && ends_run) r = pass.complete_entry(chunk->output, chunk->counts);
     } catch (const std::bad_alloc&) {
       r = PassResult::kNoBufferMemory;
@@ -170,36 +170,16 @@ class ParallelPass {
   const ListingLayout& layout_;  ///< where the chunks may be cut: before an entry line of these columns
   const std::size_t chunk_bytes_;
   const std::size_t longest_chunk_;
-  ChunkPipeline& pipeline_;
+  ChunkJob& job_;
   bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
   bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
   bool rest_continues_ = false;  ///< the bytes it cleans next begin with a later piece of a long line
 };
 
-/// Binds a pipeline to one pass while it lives, and ends that pass however
-/// it went, a thrown shortage included.
-class BoundPass {
- public:
-  /// Begins the pass on `pipeline`. Throws std::bad_alloc.
-  BoundPass(ChunkPipeline& pipeline, ListingIo& io, const RunOptions& options, PassCounts& counts)
-      : pipeline_(pipeline) {
-    pipeline_.begin_pass(io, options, counts);
-  }
-  /// Ends it: the pipeline is ready for the next.
-  ~BoundPass() { pipeline_.end_pass(); }
-  BoundPass(const BoundPass&) = delete;
-  BoundPass& operator=(const BoundPass&) = delete;
-
- private:
-  ChunkPipeline& pipeline_;
-};
-
 }  // namespace
 
-PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, const RunOptions& options, PassCounts& counts,
-                              std::string_view first_line) {
-  const BoundPass bound(pipeline, io, options, counts);
-  ParallelPass pass(pipeline, io, options.layout);
+PassResult parallel_body_pass(ChunkJob& job, ListingIo& io, const ListingLayout& layout, std::string_view first_line) {
+  ParallelPass pass(job, io, layout);
   return pass.run(first_line);
 }
 

@@ -3,25 +3,22 @@
 
 #include <string_view>
 
-#include "listing/chunk_pipeline.h"
-#include "listing/pass_counts.h"
+#include "listing/chunk_job.h"
 #include "listing/pass_result.h"
 #include "listing/process_listing.h"
-#include "listing/run_options.h"
 
 namespace vork {
 
-/// The body pass on the threads of `pipeline`, from `first_line` (the
-/// line that ended the header) to the end of the input, with `options`,
-/// counted into `counts`; the pipeline is bound to it for this call only. This thread reads the
-/// input and cuts it into chunks before entry lines, so that no entry
-/// crosses a chunk; the workers clean the chunks, each with a state of its
-/// own; this thread writes them in input order and adds up their counters.
-/// The output, the counters and the result are those of the single pass: when
-/// several chunks fail, the earliest in the input decides. Returns kEnd when
-/// everything is written.
-PassResult parallel_body_pass(ChunkPipeline& pipeline, ListingIo& io, const RunOptions& options, PassCounts& counts,
-                              std::string_view first_line);
+/// The body pass on the threads of `job`, which is bound to `io`, from
+/// `first_line` (the line that ended the header) to the end of the input.
+/// This thread reads the input and cuts it into chunks before entry lines,
+/// so that no entry crosses a chunk; the workers clean the chunks, each
+/// with a state of its own; the writer writes them in input order and adds
+/// up their counters. The output, the counters and the result are those of
+/// the single pass: when several chunks fail, the earliest in the input
+/// decides. Chunks are cut before entry lines of `layout`. Returns kEnd
+/// when everything is written.
+PassResult parallel_body_pass(ChunkJob& job, ListingIo& io, const ListingLayout& layout, std::string_view first_line);
 
 }  // namespace vork
 

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <memory>
 
-#include "listing/chunk_pipeline.h"
-#include "listing/parallelism.h"
+#include "listing/chunk_job.h"
+#include "listing/pass_counts.h"
+#include "listing/process_listing.h"
+#include "listing/run_options.h"
 
 namespace vork {
 
@@ -15,12 +17,14 @@ namespace vork {
 /// thread it starts.
 std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes);
 
-/// The pipeline of the parallel pass on as many of `parallelism.threads`
-/// threads as memory allows, for chunks cut at up to
-/// `parallelism.chunk_bytes`: fewer threads when what that many take cannot
-/// be had (an address space limit, or allocations refused). Null when not
-/// even two threads fit: the single pass is to run instead.
-std::unique_ptr<ChunkPipeline> start_pipeline(const Parallelism& parallelism);
+/// The parallel pass over `io`'s listing with `options`, counted into
+/// `counts`, on as many of `io.parallelism.threads` threads as memory
+/// allows, for chunks cut at `io.parallelism.chunk_bytes`: fewer threads
+/// when the chunks for that many cannot be had (an address space limit, or
+/// allocations refused). Null when not even two threads fit: the single
+/// pass is to run instead. Throws std::bad_alloc when the states of the
+/// body pass cannot be had.
+std::unique_ptr<ChunkJob> start_chunk_job(ListingIo& io, const RunOptions& options, PassCounts& counts);
 
 }  // namespace vork
 

@@ -58,23 +58,13 @@ PassResult single_body_pass(ListingIo& io, const RunOptions& options, PassCounts
   return PassResult::kEnd;
 }
 
-/// True when `pipeline` can serve a pass spread as `asked` says.
-bool serves(const ChunkPipeline& pipeline, const Parallelism& asked) {
-  return pipeline.made_for().threads <= asked.threads && pipeline.made_for().chunk_bytes >= asked.chunk_bytes;
-}
-
 /// The body pass from `first` on: on the threads asked for, or on as many
-/// as memory allows, or on this one alone; on the threads of `pipeline` when
-/// they serve, else on those of one started into it. kEnd once everything is
-/// written.
-PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine first,
-                     std::unique_ptr<ChunkPipeline>& pipeline) {
+/// as memory allows, or on this one alone. kEnd once everything is written.
+PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& counts, NextLine first) {
   if (first.result == PassResult::kGoOn && io.parallelism.threads > 1) {
-    if (!pipeline || !serves(*pipeline, io.parallelism)) {
-      pipeline.reset();  // its threads and buffers go before new ones are counted
-      pipeline = start_pipeline(io.parallelism);
+    if (const std::unique_ptr<ChunkJob> job = start_chunk_job(io, options, counts)) {
+      return parallel_body_pass(*job, io, options.layout, first.text);
     }
-    if (pipeline) return parallel_body_pass(*pipeline, io, options, counts, first.text);
   }
   return single_body_pass(io, options, counts, first);
 }
@@ -82,19 +72,13 @@ PassResult body_pass(ListingIo& io, const RunOptions& options, PassCounts& count
 }  // namespace
 
 PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts) {
-  std::unique_ptr<ChunkPipeline> pipeline;
-  return process_listing(io, options, counts, pipeline);
-}
-
-PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts,
-                           std::unique_ptr<ChunkPipeline>& pipeline) {
   // The run's own sink begins and ends the output, once, and writes the
   // header; the body pass writes with sinks of its own.
   ListingWriter run(options.format, options.layout);
   run.begin_output(io.output);
   const NextLine first = copy_header(io, run, options.layout, counts);
   if (first.result != PassResult::kGoOn && first.result != PassResult::kEnd) return first.result;
-  const PassResult body = body_pass(io, options, counts, first, pipeline);
+  const PassResult body = body_pass(io, options, counts, first);
   if (body != PassResult::kEnd) return body;
   run.end_output(io.output);
   return PassResult::kEnd;

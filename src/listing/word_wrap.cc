@@ -63,14 +63,6 @@ PassResult WordWrap::add(std::string_view text, bool first, ListingWriter& write
   return result;
 }
 
-void WordWrap::restart() {
-  buffer_.clear();
-  pending_ = false;
-  column_ = 0;
-  word_on_line_ = false;
-  line_open_ = false;
-}
-
 PassResult WordWrap::flush(ListingWriter& writer, OutputBuffer& out, PassCounts& counts) {
   if (!pending_) return PassResult::kGoOn;
   const PassResult result = wrap(buffer_, writer, out, counts);

@@ -19,9 +19,6 @@ namespace vork {
 /// goes through the writer it is handed.
 class WordWrap {
  public:
-  /// Drops what it holds and starts as an empty buffer, keeping its room.
-  void restart();
-
   /// True while texts of the current entry wait to be written.
   bool pending() const { return pending_; }
 

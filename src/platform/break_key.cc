@@ -25,7 +25,6 @@ constexpr int kWakeSignal = SIGURG;
 // Atomics rather than volatile: the pass's other threads read the flags too.
 std::atomic<int> g_mode{static_cast<int>(BreakMode::kRestoreAndDie)};
 std::atomic<int> g_signal{0};
-std::atomic<bool> g_stop{false};
 std::atomic<const char*> g_unfinished{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
                   std::atomic<const char*>::is_always_lock_free,
@@ -127,14 +126,9 @@ void watch_io_thread(int index) {
 
 void unwatch_io_thread(int index) { g_io_watched[index].store(false, std::memory_order_release); }
 
-void request_stop(int index) {
-  g_stop.store(true, std::memory_order_relaxed);
+void interrupt_io_thread(int index) {
   if (g_io_watched[index].load(std::memory_order_acquire)) pthread_kill(g_io_threads[index], kWakeSignal);
 }
-
-bool stop_requested() { return g_stop.load(std::memory_order_relaxed); }
-
-bool break_or_stop() { return break_requested() || stop_requested(); }
 
 BreakKeyBlocked::BreakKeyBlocked() {
   sigset_t set;

@@ -65,16 +65,9 @@ void watch_io_thread(int index);
 /// Forgets watched thread `index`.
 void unwatch_io_thread(int index);
 
-/// Asks the threads of the run to stop, without a break (another thread
-/// failed), and interrupts watched thread `index` if it is blocked on a file.
-void request_stop(int index);
-
-/// True once a stop was requested.
-bool stop_requested();
-
-/// True once a break or a stop was requested: where a blocked read or write
-/// gives up.
-bool break_or_stop();
+/// Interrupts watched thread `index` if it is blocked on a file: after a
+/// stop was asked of it through its StopToken, so that it sees the stop.
+void interrupt_io_thread(int index);
 
 /// Blocks the break key, SIGTERM, SIGHUP and SIGQUIT in the calling thread
 /// while it lives, and in the threads started meanwhile: so that the signal

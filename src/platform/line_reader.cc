@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/break_key.h"
 #include "platform/file.h"
 #include "platform/wait_ready.h"
 
@@ -27,18 +26,13 @@ std::size_t LineReader::first_line_length(std::string_view bytes) {
   return window;
 }
 
-LineReader::LineReader(int fd, Edges& edges)
-    : fd_(fd), regular_(is_regular_file(fd)), edges_(edges), buffer_(new char[kBufferSize]), capacity_(kBufferSize) {}
-
-void LineReader::restart(int fd) {
-  fd_ = fd;
-  regular_ = is_regular_file(fd);
-  begin_ = 0;
-  end_ = 0;
-  at_end_ = false;
-  error_ = 0;
-  in_long_line_ = false;
-}
+LineReader::LineReader(int fd, FileSystem& files, const StopToken& stop)
+    : fd_(fd),
+      regular_(is_regular_file(fd)),
+      files_(files),
+      stop_(stop),
+      buffer_(new char[kBufferSize]),
+      capacity_(kBufferSize) {}
 
 LineReader::Result LineReader::refill() {
   if (begin_ > 0) {
@@ -57,11 +51,11 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
   if (at_end_) return Result::kEnd;
   for (;;) {
     // A regular file never blocks; anything else is read once it has bytes.
-    if (!regular_ && !wait_ready(fd_, POLLIN, break_or_stop)) {
+    if (!regular_ && !wait_ready(fd_, POLLIN, stop_)) {
       error_ = EINTR;
       return Result::kInterrupted;
     }
-    const long n = edges_.read(fd_, data, size);
+    const long n = files_.read(fd_, data, size);
     if (n > 0) {
       got = static_cast<std::size_t>(n);
       return Result::kLine;
@@ -74,7 +68,7 @@ LineReader::Result LineReader::read_into(char* data, std::size_t size, std::size
       error_ = errno;
       return Result::kError;
     }
-    if (break_or_stop()) {
+    if (stop_.stop_requested()) {
       error_ = EINTR;
       return Result::kInterrupted;
     }

@@ -6,7 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/edges.h"
+#include "platform/file_system.h"
+#include "platform/stop_token.h"
 
 namespace vork {
 
@@ -56,19 +57,15 @@ class LineReader {
   /// line feed at their end.
   static bool is_open_piece(std::string_view line) { return line.size() == kMaxLine && line.back() != '\n'; }
 
-  /// Reads from `fd` through `edges`; `fd` stays owned by the caller.
-  /// Takes its buffer at once: throws std::bad_alloc.
-  LineReader(int fd, Edges& edges);
-
-  /// Reads `fd` from now on, from where it stands, as a reader made for it
-  /// would, keeping the buffer: for a process that reads one file after
-  /// another. The reading thread's, between two reads.
-  void restart(int fd);
+  /// Reads from `fd` through `files`; `fd` stays owned by the caller. A
+  /// read that would block waits until `fd` has bytes or `stop` asks to
+  /// give up. Takes its buffer at once: throws std::bad_alloc.
+  LineReader(int fd, FileSystem& files, const StopToken& stop);
 
   /// The next line, every byte up to and including its line feed. A final
   /// line without a line feed is a line too, except the end-of-file mark
   /// (is_end_of_file_mark), which counts as the end.
-  /// kInterrupted: the break key was pressed while the read was blocked.
+  /// kInterrupted: a break or a stop came while the read was blocked.
   Line read_line();
 
   /// Reads ahead once more, handing nothing out, when fewer than `size`
@@ -99,7 +96,8 @@ class LineReader {
 
   int fd_;
   bool regular_;  // a regular file, whose reads never block
-  Edges& edges_;
+  FileSystem& files_;
+  const StopToken& stop_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;   // bytes buffer_ holds
   std::size_t begin_ = 0;  // first byte not yet handed out

@@ -1,14 +1,16 @@
 #include "platform/output_file.h"
 
+#include <poll.h>
+
 #include <cerrno>
 #include <cstring>
 
-#include "platform/break_key.h"
-#include "platform/write_all.h"
+#include "platform/wait_ready.h"
 
 namespace vork {
 
-OutputFile::OutputFile() : buffer_(new char[kBufferSize]) {
+OutputFile::OutputFile(FileSystem& files, const StopToken& stop)
+    : files_(files), stop_(stop), buffer_(new char[kBufferSize]) {
   data_ = buffer_.get();
   capacity_ = kBufferSize;
 }
@@ -26,14 +28,26 @@ bool OutputFile::write_through(const char* data, std::size_t size) {
   // wrote so far, or EINTR: either way the run stops here, not at the next
   // blocking write.
   if (failed_) return false;
-  if (!vork::write_all(fd_.get(), data, size, break_or_stop)) {
+  while (size > 0) {
+    // Waiting for room first lets a stop end a write to a pipe that is never read.
+    long n = -1;
+    if (wait_ready(fd_.get(), POLLOUT, stop_)) {
+      n = files_.write(fd_.get(), data, size);
+    } else {
+      errno = EINTR;
+    }
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+      written_ += n;
+      continue;
+    }
+    if (n < 0 && errno == EINTR && !stop_.stop_requested()) continue;
     // errno is the failed write's, unless a break or stop ended the writing.
-    const int error = errno;
-    if (!break_or_stop()) error_ = error;
+    if (!stop_.stop_requested()) error_ = n < 0 ? errno : EIO;
     failed_ = true;
     return false;
   }
-  written_ += static_cast<std::int64_t>(size);
   return true;
 }
 

@@ -7,12 +7,16 @@
 #include <string_view>
 
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/output_buffer.h"
+#include "platform/stop_token.h"
 
 namespace vork {
 
-/// The output listing: writes go through one large buffer, and the first
-/// failure of write(2) or close(2) is remembered rather than lost.
+/// The output listing: writes go through one large buffer to `files`, and
+/// the first failure of write(2) or close(2) is remembered rather than lost.
+/// A write that would block waits until the output takes bytes or `stop`
+/// asks to give up.
 class OutputFile final : public OutputBuffer {
  public:
   /// The bytes the buffer holds: output is written in blocks of this size.
@@ -20,10 +24,12 @@ class OutputFile final : public OutputBuffer {
 
   /// Takes the buffer, with no file yet: a run allocates it before it
   /// creates its output. Throws std::bad_alloc.
-  OutputFile();
+  OutputFile(FileSystem& files, const StopToken& stop);
 
   /// Takes the buffer and starts writing to `fd` at once.
-  explicit OutputFile(FileDescriptor fd) : OutputFile() { open(std::move(fd)); }
+  OutputFile(FileDescriptor fd, FileSystem& files, const StopToken& stop) : OutputFile(files, stop) {
+    open(std::move(fd));
+  }
 
   /// Starts writing to `fd`, which it owns from now on.
   void open(FileDescriptor fd);
@@ -38,7 +44,7 @@ class OutputFile final : public OutputBuffer {
   void discard();
 
   /// The errno of the first write(2) or close(2) that failed; 0 when none
-  /// did, or when only the break key cut a write short.
+  /// did, or when only a break or a stop cut a write short.
   int error() const { return error_; }
 
   /// The bytes written to the file so far.
@@ -51,6 +57,8 @@ class OutputFile final : public OutputBuffer {
   /// Writes out `size` bytes unbuffered; false once anything failed.
   bool write_through(const char* data, std::size_t size);
 
+  FileSystem& files_;
+  const StopToken& stop_;
   FileDescriptor fd_;
   std::unique_ptr<char[]> buffer_;
   int error_ = 0;

@@ -1,14 +1,12 @@
 #include "platform/output_target.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "platform/break_key.h"
 
@@ -32,15 +30,12 @@ constexpr std::size_t kLongestRepeatedName = 255 - std::string_view("..vork-XXXX
 /// folder's owner: a link the system itself refuses to follow for a
 /// process that may not trust it (fs.protected_symlinks), since another
 /// user may have planted it there to point at a file of this user's.
-bool untrusted_link(const fs::path& link) {
-  struct stat link_stat;
+bool untrusted_link(FileSystem& files, const fs::path& link, const struct stat& link_stat) {
   struct stat folder;
   const fs::path parent = link.parent_path();
-  if (::lstat(link.c_str(), &link_stat) != 0 || ::stat(parent.empty() ? "." : parent.c_str(), &folder) != 0) {
-    return true;
-  }
+  if (!files.status(parent.empty() ? "." : parent.string(), folder)) return true;
   const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-  return shared && link_stat.st_uid != ::geteuid() && link_stat.st_uid != folder.st_uid;
+  return shared && link_stat.st_uid != files.user() && link_stat.st_uid != folder.st_uid;
 }
 
 /// The file `name` stands for: the name itself, or the target of the
@@ -48,17 +43,18 @@ bool untrusted_link(const fs::path& link) {
 /// exist yet stands for that file. Empty when a link on the way is one
 /// this process must not follow (see untrusted_link); `untrusted` then
 /// names that link.
-std::string follow_links(const std::string& name, std::string& untrusted) {
+std::string follow_links(FileSystem& files, const std::string& name, std::string& untrusted) {
   fs::path path = name;
   for (int hops = 0; hops < kMostLinks; ++hops) {
-    std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(path, error))) break;
-    if (untrusted_link(path)) {
+    struct stat link_stat;
+    if (!files.link_status(path.string(), link_stat) || !S_ISLNK(link_stat.st_mode)) break;
+    if (untrusted_link(files, path, link_stat)) {
       untrusted = path.string();
       return {};
     }
-    const fs::path link = fs::read_symlink(path, error);
-    if (error) break;
+    std::string target;
+    if (!files.read_link(path.string(), target)) break;
+    const fs::path link = target;
     path = link.is_absolute() ? link : path.parent_path() / link;
   }
   return path.string();
@@ -86,10 +82,10 @@ std::string temporary_pattern(const std::string& target) {
 /// True when the directory of `target` would refuse to have the existing
 /// file `previous` renamed over: a sticky directory (such as /tmp), where
 /// only the owner of the file or of the directory may replace it.
-bool replacing_refused(const std::string& target, const struct stat& previous) {
+bool replacing_refused(FileSystem& files, const std::string& target, const struct stat& previous) {
   struct stat dir;
-  if (::stat(folder_of(target).c_str(), &dir) != 0 || (dir.st_mode & S_ISVTX) == 0) return false;
-  const uid_t me = ::geteuid();
+  if (!files.status(folder_of(target), dir) || (dir.st_mode & S_ISVTX) == 0) return false;
+  const uid_t me = files.user();
   return me != 0 && previous.st_uid != me && dir.st_uid != me;
 }
 
@@ -102,8 +98,8 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-OutputTarget::OutputTarget(const std::string& name) {
-  target_ = follow_links(name, link_);
+OutputTarget::OutputTarget(const std::string& name, FileSystem& files) : files_(&files) {
+  target_ = follow_links(files, name, link_);
   if (target_.empty()) {
     // A link another user planted in a shared folder: neither followed by
     // hand nor opened, so that nothing it points at is touched.
@@ -113,7 +109,7 @@ OutputTarget::OutputTarget(const std::string& name) {
   }
   folder_ = folder_of(target_);
   struct stat previous;
-  if (::stat(target_.c_str(), &previous) != 0) {
+  if (!files.status(target_, previous)) {
     const int error = errno;
     if (error != ENOENT) {
       refuse(OutputRefusal::kCannotCreate, error);
@@ -131,8 +127,8 @@ OutputTarget::OutputTarget(const std::string& name) {
   // Opened at once, so that a file this user may not write is refused as
   // ever; what was opened, not what the name stood for a moment ago, tells
   // a regular file from a device, a FIFO or a terminal.
-  FileDescriptor direct(::open(target_.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!direct.is_open() || ::fstat(direct.get(), &previous) != 0) {
+  FileDescriptor direct(files.open_file(target_, O_WRONLY));
+  if (!direct.is_open() || !files.open_status(direct.get(), previous)) {
     refuse(OutputRefusal::kCannotWrite, direct.is_open() ? errno : direct.error());
     return;
   }
@@ -141,7 +137,7 @@ OutputTarget::OutputTarget(const std::string& name) {
     return;
   }
   direct.close();  // a regular file is never written in place
-  if (replacing_refused(target_, previous)) {
+  if (replacing_refused(files, target_, previous)) {
     refuse(OutputRefusal::kStickyFolder, 0);
   } else if (!open_temporary(previous.st_mode & 07777, previous.st_uid, previous.st_gid)) {
     refuse(OutputRefusal::kNoTemporary, errno);
@@ -151,7 +147,7 @@ OutputTarget::OutputTarget(const std::string& name) {
 OutputTarget::~OutputTarget() {
   if (settled_ || temporary_.empty()) return;
   set_unfinished_output(nullptr);
-  ::unlink(temporary_.c_str());
+  files_->delete_file(temporary_);
 }
 
 void OutputTarget::refuse(OutputRefusal why, int error) {
@@ -167,27 +163,28 @@ bool OutputTarget::open_temporary(mode_t mode, uid_t uid, gid_t gid) {
   }
   // A signal that ends the run waits until the new file is named for removal.
   BreakKeyBlocked held;
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  const int fd = files_->make_temporary(pattern);
   if (fd < 0) return false;
   temporary_ = std::move(pattern);
   set_unfinished_output(temporary_.c_str());
   fd_ = FileDescriptor(fd);
   // The owner first: a change of owner clears the set-user-ID and
   // set-group-ID bits that the mode may then set again.
-  if (uid != static_cast<uid_t>(-1) && ::fchown(fd, uid, gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), gid) != 0) {
+  if (uid != static_cast<uid_t>(-1) && !files_->change_owner(fd, uid, gid) &&
+      !files_->change_owner(fd, static_cast<uid_t>(-1), gid)) {
     // Neither may be set by this user: the file is this user's, as any new
     // file, in this user's group; that group gets none of the rights the
     // previous file's group had, which it never had.
     mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
   }
-  if (::fchmod(fd, mode) != 0) {
+  if (!files_->change_mode(fd, mode)) {
     // The file keeps mode 0600, which gives nobody else more than before.
   }
   return true;
 }
 
-bool OutputTarget::put_in_place(Edges& edges) {
-  if (!temporary_.empty() && !edges.rename_file(temporary_, target_)) {
+bool OutputTarget::put_in_place() {
+  if (!temporary_.empty() && !files_->rename_file(temporary_, target_)) {
     replace_error_ = errno;
     return false;
   }
@@ -196,10 +193,10 @@ bool OutputTarget::put_in_place(Edges& edges) {
   return true;
 }
 
-bool OutputTarget::delete_partial(Edges& edges) {
+bool OutputTarget::delete_partial() {
   set_unfinished_output(nullptr);
   settled_ = true;
-  return edges.delete_file(temporary_);
+  return !temporary_.empty() && files_->delete_file(temporary_);
 }
 
 }  // namespace vork

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/edges.h"
+#include "platform/file_system.h"
 #include "platform/file.h"
 
 namespace vork {
@@ -31,9 +31,10 @@ enum class OutputRefusal {
 /// FIFO or a terminal is written directly.
 class OutputTarget {
  public:
-  /// Opens the output `name`, exactly as typed; is_open() is false when it
-  /// is refused, and refusal() says why.
-  explicit OutputTarget(const std::string& name);
+  /// Opens the output `name`, exactly as typed, through `files`, which it
+  /// keeps for the rename and the deletion; is_open() is false when it is
+  /// refused, and refusal() says why.
+  OutputTarget(const std::string& name, FileSystem& files);
 
   /// Writes to `fd` as it stands, directly and never deleted: standard
   /// output, for an output named "-".
@@ -70,15 +71,15 @@ class OutputTarget {
   FileDescriptor begin() { return std::move(fd_); }
 
   /// Once the listing is written and closed without error: renames the
-  /// temporary file over the output through `edges`. False when that fails.
-  bool put_in_place(Edges& edges);
+  /// temporary file over the output. False when that fails.
+  bool put_in_place();
 
   /// Why put_in_place() failed, as an errno value; 0 when it did not.
   int replace_error() const { return replace_error_; }
 
-  /// Deletes the partial output of a failed run through `edges`; false when
-  /// the deletion failed. Either way the file is left alone from now on.
-  bool delete_partial(Edges& edges);
+  /// Deletes the partial output of a failed run; false when the deletion
+  /// failed or there is none. Either way the file is left alone from now on.
+  bool delete_partial();
 
  private:
   /// Writes through a new temporary file beside the target, with the mode
@@ -90,6 +91,7 @@ class OutputTarget {
   /// Refuses the output for `why`, with the system's reason `error` (0: none).
   void refuse(OutputRefusal why, int error);
 
+  FileSystem* files_ = nullptr;  ///< none for standard output, which has no temporary file
   FileDescriptor fd_;
   OutputRefusal refusal_ = OutputRefusal::kNone;
   std::string target_;     ///< the file the name stands for: the name, or a symbolic link's target

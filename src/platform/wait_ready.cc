@@ -13,9 +13,9 @@ constexpr int kLookEveryMs = 100;
 
 }  // namespace
 
-bool wait_ready(int fd, short events, bool (*stop)()) {
+bool wait_ready(int fd, short events, const StopToken& stop) {
   for (;;) {
-    if (stop()) return false;
+    if (stop.stop_requested()) return false;
     pollfd watched{fd, events, 0};
     const int n = ::poll(&watched, 1, kLookEveryMs);
     if (n > 0 || (n < 0 && errno != EINTR)) return true;
