@@ -191,7 +191,7 @@ inline bool model_name_entry(std::string_view line, const ModelColumns& columns)
     while (model_digit(line, n) || model_column(line, n) == ',') ++n;
     const int unit = model_column(line, n);
     if (unit == 'K' || unit == 'k' || unit == 'M' || unit == 'm') ++n;
-    if (n >= before || model_column(line, n) != ' ') return false;
+    if (n > before || model_column(line, n) != ' ') return false;
     n = model_next_text(line, n);
   }
   return n > before && n <= end;
@@ -606,9 +606,27 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
     if (model_trim(text).size() != text.size()) return "written text carries no outer blanks";
     return nullptr;
   };
-  const auto continuation_next = [&] { return output.substr(pos).starts_with(opener); };
+  // The first line copied after the entry being read, if any: a line of
+  // blanks copied there may open as a continuation line does (its opener is
+  // blanks too, all the more when the text column is near), but a line that
+  // no entry could write is the copied one.
+  std::string_view copied_next;
+  const auto writable = [&](std::string_view line) {
+    if (!line.ends_with("\r\n") || !line.starts_with(opener)) return false;
+    const std::string_view rest = line.substr(opener.size(), line.size() - opener.size() - 2);
+    return rest.find('\n') == std::string_view::npos && model_trim(rest).size() == rest.size();
+  };
+  const auto continuation_next = [&] {
+    const std::string_view rest = output.substr(pos);
+    if (!rest.starts_with(opener)) return false;
+    return copied_next.empty() || !rest.starts_with(copied_next) || writable(copied_next);
+  };
 
-  for (const ModelGroup& group : groups) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const ModelGroup& group = groups[g];
+    copied_next = g + 1 < groups.size() && !groups[g + 1].entry && !groups[g + 1].copied.empty()
+                      ? groups[g + 1].copied.front()
+                      : std::string_view();
     if (!group.entry) {
       for (const std::string_view line : group.copied) {
         if (output.substr(pos, line.size()) != line) {
