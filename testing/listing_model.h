@@ -608,8 +608,8 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   };
   // The first line copied after the entry being read, if any: a line of
   // blanks copied there may open as a continuation line does (its opener is
-  // blanks too, all the more when the text column is near), but a line that
-  // no entry could write is the copied one.
+  // blanks too, all the more when the text column is near), but what no
+  // entry could write there is the copied line.
   std::string_view copied_next;
   const auto writable = [&](std::string_view line) {
     if (!line.ends_with("\r\n") || !line.starts_with(opener)) return false;
@@ -619,7 +619,9 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   const auto continuation_next = [&] {
     const std::string_view rest = output.substr(pos);
     if (!rest.starts_with(opener)) return false;
-    return copied_next.empty() || !rest.starts_with(copied_next) || writable(copied_next);
+    const std::size_t end = rest.find("\r\n");
+    if (end != std::string_view::npos && writable(rest.substr(0, end + 2))) return true;
+    return copied_next.empty() || !rest.starts_with(copied_next);
   };
 
   for (std::size_t g = 0; g < groups.size(); ++g) {
