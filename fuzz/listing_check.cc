@@ -168,10 +168,9 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
     columns.bar = options.layout.bar;
     if (((g >> 2) & 15u) == 15u) {
       const bool unpadded = (g & 3u) == 3u;
-      options.layout.lead = unpadded ? vork::EntryLead::kUnpaddedName : vork::EntryLead::kName;
-      options.layout.date_column = 0;
-      options.layout.text_column = unpadded ? 14 : 12 + 5 * ((g >> 1) & 1u) + 2 * ((g >> 6) & 1u);
-      options.layout.size_column = !unpadded && (g & 1u) != 0 ? options.layout.text_column - 3 : 0;
+      const std::size_t text = unpadded ? 14 : 12 + 5 * ((g >> 1) & 1u) + 2 * ((g >> 6) & 1u);
+      options.layout = vork::name_led_layout(unpadded ? vork::EntryLead::kUnpaddedName : vork::EntryLead::kName,
+                                             !unpadded && (g & 1u) != 0 ? text - 3 : 0, text, options.layout.bar);
       columns.lead = unpadded ? vork::reference::ModelLead::kUnpaddedName : vork::reference::ModelLead::kName;
     } else {
       const auto shape = static_cast<vork::DateShape>(g & 3u);

@@ -17,14 +17,28 @@ std::string lines(std::initializer_list<std::string> each) {
 
 const std::string kHeader = "Files of the area\r\n-----------------\r\n";
 
+/// A run of the binary over `input` with `switches` (and -q): what it writes
+/// and what it says on standard error.
+struct Case {
+  const char* what;
+  std::string input;
+  std::vector<std::string> switches;
+  std::string output;
+  std::string errors;
+};
+
+/// Runs `c` and expects its output and its words on standard error, status 0.
+void expect_run(const Case& c) {
+  SCOPED_TRACE(c.what);
+  std::vector<std::string> switches = c.switches;
+  switches.push_back("-q");
+  const Cleaned r = clean(c.input, switches);
+  EXPECT_EQ(r.status, kExitOk);
+  EXPECT_EQ(r.output, c.output);
+  EXPECT_EQ(r.errors, c.errors);
+}
+
 TEST(Layouts, WorkedExamples) {
-  struct Case {
-    const char* what;
-    std::string input;
-    std::vector<std::string> switches;
-    std::string output;
-    std::string errors;
-  };
   const std::string point = "2DAPT131.ARJ   55528 10-03-91  Point redirection package";
   const std::string fossil = "BNU17.ZIP     123456 11-12-92  FOSSIL driver";
   const std::string deleted = "DELETED1.ZIP DELETED 01-15-92  gone";
@@ -75,25 +89,10 @@ TEST(Layouts, WorkedExamples) {
        kHeader + lines({point, fossil}),
        learned22},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::string> switches = c.switches;
-    switches.push_back("-q");
-    const Cleaned r = clean(c.input, switches);
-    EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.output, c.output);
-    EXPECT_EQ(r.errors, c.errors);
-  }
+  for (const Case& c : cases) expect_run(c);
 }
 
 TEST(Layouts, ListingsLedByFileNames) {
-  struct Case {
-    const char* what;
-    std::string input;
-    std::vector<std::string> switches;
-    std::string output;
-    std::string errors;
-  };
   const std::string files_bbs_learned = "vork: layout learned: file names, no dates, text from column 14\n";
   const std::string unpadded_learned =
       "vork: layout learned: file names, no dates, text after each name, continued from column 14\n";
@@ -162,15 +161,7 @@ TEST(Layouts, ListingsLedByFileNames) {
               "ADVDOS.doc   Advanced"}),
        ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<std::string> switches = c.switches;
-    switches.push_back("-q");
-    const Cleaned r = clean(c.input, switches);
-    EXPECT_EQ(r.status, kExitOk);
-    EXPECT_EQ(r.output, c.output);
-    EXPECT_EQ(r.errors, c.errors);
-  }
+  for (const Case& c : cases) expect_run(c);
 }
 
 TEST(Layouts, ALearnedLayoutFromAPipe) {

@@ -65,11 +65,7 @@ TEST(EntryFields, LearnedLayouts) {
 }
 
 TEST(EntryFields, LayoutsLedByNamesHaveNoDate) {
-  ListingLayout layout;
-  layout.lead = EntryLead::kName;
-  layout.date_column = 0;
-  layout.size_column = 0;
-  layout.text_column = 14;
+  ListingLayout layout = name_led_layout(EntryLead::kName, 0, 14, false);
   const auto fields = [&](const std::string& line) {
     const EntryFields f = entry_fields(line, layout);
     return std::string(f.name) + "|" + (f.has_size ? std::string(f.size) + "|" + f.size_number : "null") + "|" +
@@ -77,8 +73,7 @@ TEST(EntryFields, LayoutsLedByNamesHaveNoDate) {
   };
   EXPECT_EQ(fields("DNS          Domain Name Service\r\n"), "DNS|null|null");
   EXPECT_EQ(fields("INTER42.doc  Interrupt list 08/07/94\r\n"), "INTER42.doc|null|null");
-  layout.size_column = 20;
-  layout.text_column = 23;
+  layout = name_led_layout(EntryLead::kName, 20, 23, false);
   EXPECT_EQ(fields("2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)\r\n"), "2110KY.TXT|7592|7592|null");
   EXPECT_EQ(fields("BIG.ARC    1,234,567  Big\r\n"), "BIG.ARC|1,234,567|1234567|null");
   EXPECT_EQ(fields("K.ARC             12K  in K\r\n"), "K.ARC|12K||null");  // up to the column before the text

@@ -141,9 +141,7 @@ ListingLayout learn_name_layout(const std::vector<std::string_view>& sample) {
   }
   if (voters < kLeastVoters || 2 * voters <= lines) return kPcboardLayout;
 
-  ListingLayout layout;
-  layout.date_column = 0;
-  layout.bar = learn_bar(sample);
+  const bool bar = learn_bar(sample);
   const std::size_t text_column = most_frequent(text_columns, 0);
   const auto at_text = text_columns.find(text_column);
   const bool half = at_text != text_columns.end() && 2 * at_text->second >= voters;
@@ -155,16 +153,10 @@ ListingLayout learn_name_layout(const std::vector<std::string_view>& sample) {
     two_lengths = two_lengths || length != first_length;
   }
   if (half && two_lengths) {
-    layout.lead = EntryLead::kName;
-    layout.text_column = text_column;
-    layout.size_column = 2 * sized > voters ? most_frequent(size_columns, 0) : 0;
-    return layout;
+    return name_led_layout(EntryLead::kName, 2 * sized > voters ? most_frequent(size_columns, 0) : 0, text_column, bar);
   }
   if (one_blank >= kLeastVoters && 2 * one_blank > voters) {
-    layout.lead = EntryLead::kUnpaddedName;
-    layout.text_column = kUnpaddedTextColumn;
-    layout.size_column = 0;
-    return layout;
+    return name_led_layout(EntryLead::kUnpaddedName, 0, kUnpaddedTextColumn, bar);
   }
   return kPcboardLayout;
 }

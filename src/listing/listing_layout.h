@@ -96,6 +96,19 @@ struct ListingLayout {
 /// to 31, text from 34, continuation lines of 31 blanks and "| ".
 inline constexpr ListingLayout kPcboardLayout{};
 
+/// The columns of a listing led by file names (`lead` kName or
+/// kUnpaddedName): no date, sizes ending in `size_column` (0 for none), text
+/// from `text_column`.
+constexpr ListingLayout name_led_layout(EntryLead lead, std::size_t size_column, std::size_t text_column, bool bar) {
+  ListingLayout layout;
+  layout.lead = lead;
+  layout.date_column = 0;
+  layout.size_column = size_column;
+  layout.text_column = text_column;
+  layout.bar = bar;
+  return layout;
+}
+
 /// What opens a continuation line in the PCBoard columns: 31 blanks, the
 /// bar and a blank.
 inline constexpr std::string_view kPcboardContinuation = "                               | ";

@@ -81,17 +81,9 @@ TEST(ListingLayout, ClassifiesBodyLines) {
 TEST(ListingLayout, LinesOfListingsLedByFileNames) {
   // A FILES.BBS (text from 14), a name-and-size list (sizes ending in 20,
   // text from 23) and an unpadded FILES.BBS.
-  ListingLayout files_bbs;
-  files_bbs.lead = EntryLead::kName;
-  files_bbs.date_column = 0;
-  files_bbs.size_column = 0;
-  files_bbs.text_column = 14;
-  files_bbs.bar = false;
-  ListingLayout sizes = files_bbs;
-  sizes.size_column = 20;
-  sizes.text_column = 23;
-  ListingLayout unpadded = files_bbs;
-  unpadded.lead = EntryLead::kUnpaddedName;
+  const ListingLayout files_bbs = name_led_layout(EntryLead::kName, 0, 14, false);
+  const ListingLayout sizes = name_led_layout(EntryLead::kName, 20, 23, false);
+  const ListingLayout unpadded = name_led_layout(EntryLead::kUnpaddedName, 0, 14, false);
   constexpr BodyLineKind kEntry = BodyLineKind::kEntry;
   constexpr BodyLineKind kHeading = BodyLineKind::kHeading;
   struct Row {
