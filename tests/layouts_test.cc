@@ -153,6 +153,14 @@ TEST(Layouts, ListingsLedByFileNames) {
        records_in,
        "vork: no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line "
        "has a file name in column 1 and a date MM-DD-YY in columns 24-31\n"},
+      {"a separator after the padding moves the text column, but an entry line has only blanks and a size there: "
+       "no entry, and the warning says what was looked for",
+       lines({"A.ZIP    : one", "BB.ZIP   : two", "CCC.ZIP  : three"}),
+       {},
+       lines({"A.ZIP    : one", "BB.ZIP   : two", "CCC.ZIP  : three"}),
+       "vork: layout learned: file names, no dates, text from column 12\n"
+       "vork: no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line "
+       "has a file name in column 1 and its text from column 12\n"},
       {"a FILES.BBS with one line in the PCBoard columns keeps the PCBoard columns",
        lines({"020NUM.ZIP   Numbers to the USA", pcboard_line, "386TECH.doc  Introduction", "8250.doc     Serial chip",
               "ADVDOS.doc   Advanced"}),
