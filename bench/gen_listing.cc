@@ -1,8 +1,9 @@
 // Generates large, realistic BBS file listings and STRIPDIZ lists for the
 // benchmark, deterministically from a seed.
 //
-//   gen_listing listing  BYTES   SEED OUT   a listing of at least BYTES bytes
-//   gen_listing stripdiz ENTRIES SEED OUT   a list of ENTRIES unwanted phrases
+//   gen_listing listing   BYTES   SEED OUT   a listing of at least BYTES bytes
+//   gen_listing files-bbs BYTES   SEED OUT   the same entries as a FILES.BBS
+//   gen_listing stripdiz  ENTRIES SEED OUT   a list of ENTRIES unwanted phrases
 //
 // The same arguments always give the same bytes. The listing carries header
 // art, entries with up to four continuation lines, colour codes of the four
@@ -355,6 +356,28 @@ void write_listing(std::uint64_t bytes, std::uint64_t seed, Output& out) {
   }
 }
 
+/// Writes a FILES.BBS of `bytes` bytes or more: no header, no size, no date,
+/// each entry a file name padded to twelve columns, a blank and the text from
+/// column 14, with the description lines of the listing; its continuation
+/// lines carry their bar in column 12, and ZIPZAP lines and boxes come as in
+/// the listing.
+void write_files_bbs(std::uint64_t bytes, std::uint64_t seed, Output& out) {
+  constexpr std::string_view kBar = "           | ";
+  Random random(seed);
+  const auto more = [&](const std::string& text) { out.line(std::string(kBar) + text); };
+  while (out.written() < bytes) {
+    out.line(file_name(random) + " " + description(random, seed));
+    if (random.chance(60)) {
+      const std::size_t continuations = 1 + random.below(4);
+      for (std::size_t i = 0; i < continuations; ++i) more(description(random, seed));
+    }
+    if (random.chance(4)) {
+      more("Files: " + std::to_string(1 + random.below(40)));
+      more("Uploaded by: " + std::string(random.pick(kUploaders)));
+    }
+  }
+}
+
 /// Writes `entries` phrases: every tenth of the first ones is a phrase the
 /// listing uses; the rest occur nowhere in it.
 void write_stripdiz(std::uint64_t entries, std::uint64_t seed, Output& out) {
@@ -386,6 +409,7 @@ int main(int argc, char** argv) {
   if (argc != 5) {
     std::fprintf(stderr,
                  "usage: gen_listing listing BYTES SEED OUT\n"
+                 "       gen_listing files-bbs BYTES SEED OUT\n"
                  "       gen_listing stripdiz ENTRIES SEED OUT\n");
     return 2;
   }
@@ -401,6 +425,8 @@ int main(int argc, char** argv) {
     Output out(file.get());
     if (kind == "listing") {
       write_listing(count, seed, out);
+    } else if (kind == "files-bbs") {
+      write_files_bbs(count, seed, out);
     } else if (kind == "stripdiz") {
       write_stripdiz(count, seed, out);
     } else {

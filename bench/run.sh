@@ -68,10 +68,11 @@ echo "== generating inputs (seed $seed)"
 "$gen" listing $((big_mb * 1000000)) $seed big.lst
 "$gen" listing 20000000 $seed mid.lst
 "$gen" listing 3000 $seed tiny.lst
+"$gen" files-bbs $((big_mb * 1000000)) $seed big.bbs
 "$gen" stripdiz 10000 $seed list10k.txt
 "$gen" stripdiz 100000 $seed list100k.txt
 "$gen" stripdiz 1000000 $seed list1m.txt
-ls -l big.lst mid.lst tiny.lst list10k.txt list100k.txt list1m.txt | awk '{printf "   %-13s %11d bytes\n", $9, $5}'
+ls -l big.lst mid.lst tiny.lst big.bbs list10k.txt list100k.txt list1m.txt | awk '{printf "   %-13s %11d bytes\n", $9, $5}'
 
 switches="-p -c -i -a -s -g -n -z -q"
 sed_peer='sed -E '\''s/\x1b\[[^mDJhHsKuBCA]*[mDJhHsKuBCA]//g; s/\|[0-9A-F]{2}//g; s/@[0-9A-F]{2}@//g; s/@X[0-9A-F]{2}//g'\'
@@ -92,6 +93,8 @@ big_cmds=(
   jsonl     "$vork big.lst out_jsonl.jsonl $switches --format=jsonl"
   jsonl_t1  "$one big.lst out_jsonl_t1.jsonl $switches --format=jsonl"
   csv       "$vork big.lst out_csv.csv $switches --format=csv"
+  bbs       "$vork big.bbs out_bbs.lst $switches"
+  bbs_t1    "$one big.bbs out_bbs_t1.lst $switches"
 )
 # The lookup by list size, on one thread so that its own cost shows. The
 # ratio goes before -q when no list follows: a last argument that is not one
@@ -106,7 +109,7 @@ tiny_cmds=(
   tiny      "$vork tiny.lst out_tiny.lst $switches"
   tiny_list "$vork tiny.lst out_tiny_list.lst $switches -5 list100k.txt"
 )
-names="cat vork vork_t2 vork_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
+names="cat vork vork_t2 vork_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
 
 # Runs the commands of the named array once per round under hyperfine and
 # appends "name seconds" lines to times.txt.
@@ -171,6 +174,7 @@ for other in out_t2.lst out_t1.lst; do
   cmp -s out_vork.lst "$other" || { echo "   $other differs from out_vork.lst: the threads changed the output" >&2; exit 1; }
 done
 cmp -s out_jsonl.jsonl out_jsonl_t1.jsonl || { echo "   the JSON Lines with 1 and the default threads differ" >&2; exit 1; }
+cmp -s out_bbs.lst out_bbs_t1.lst || { echo "   the FILES.BBS outputs with 1 and the default threads differ" >&2; exit 1; }
 echo "   the outputs with 1, 2 and the default threads are identical, and so are the JSON Lines with 1 and the default"
 
 echo
@@ -178,7 +182,7 @@ echo "== ratios ($(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.
 threads=$(nproc)
 awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v sed="$t_sed" -v vl="$t_vork_list" \
   -v grep="$t_grep" -v vw="$t_vork_w" -v fmt="$t_fmt" -v tiny="$t_tiny" -v tl="$t_tiny_list" \
-  -v js="$t_jsonl" -v js1="$t_jsonl_t1" -v csv="$t_csv" \
+  -v js="$t_jsonl" -v js1="$t_jsonl_t1" -v csv="$t_csv" -v bbs="$t_bbs" -v bbs1="$t_bbs_t1" \
   -v l0="$t_lookup_0" -v l1="$t_lookup_10k" -v l2="$t_lookup_100k" -v l3="$t_lookup_1m" \
   -v pm="$rss_mid" -v pb="$rss_big" -v wm="$rss_w_mid" -v wb="$rss_w_big" -v p1="$rss_t1_big" \
   -v rt="$rss_tiny" -v rl="$rss_tiny_list" -v ms="$million_s" -v mk="$million_kib" \
@@ -213,6 +217,9 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v s
     r = js / vork
     printf "11. --format=jsonl against the listing, default threads: %.3f s / %.3f s = %.2fx (target <= 1.3): %s\n", js, vork, r, verdict(r <= 1.3)
     printf "    (one thread: %.3f s / %.3f s = %.2fx; --format=csv, default threads: %.3f s = %.2fx)\n", js1, t1, js1 / t1, csv, csv / vork
+    r = bbs / vork; r1 = bbs1 / t1
+    printf "12. a FILES.BBS of %d MB against the listing, default threads: %.3f s / %.3f s = %.2fx; one thread: %.3f s / %.3f s = %.2fx (target <= 1.1): %s\n",
+      mb, bbs, vork, r, bbs1, t1, r1, verdict(r <= 1.1 && r1 <= 1.1)
   }'
 
 # The bar chart: throughput of the big listing, in MB/s.

@@ -204,26 +204,37 @@ void check_listing_input(const std::uint8_t* data, std::size_t size, Lines lines
   options.ratio = ratio < 10 ? ratio : -1;
 
   // With the top bit of the third byte, the fourth chooses the columns, as
-  // a listing's could be learned: a date of any shape in columns 3 to 18,
+  // a listing's could be learned: a date of any shape in columns 3 to 17,
   // the size ending two columns before it, the text one or two columns
-  // after its end, bars on continuations or none.
+  // after its end, bars on continuations or none; or, where the date would
+  // stand in column 18, entry lines led by a file name: padded to a text
+  // column of 12, 14, 17 or 19, with sizes ending three columns before it
+  // or none, or unpadded.
   std::size_t skip = 3;
   vork::reference::ModelColumns columns;
   if ((data[2] & 128u) != 0 && size >= 4) {
     const std::uint8_t g = data[3];
     skip = 4;
-    const auto shape = static_cast<vork::DateShape>(g & 3u);
-    const std::size_t date = 3 + ((g >> 2) & 15u);
-    options.layout.shape = shape;
-    options.layout.date_column = date;
-    options.layout.size_column = date - 2;
-    options.layout.text_column = date + vork::date_width(shape) + 1 + ((g >> 6) & 1u);
     options.layout.bar = (g & 128u) != 0;
-    columns.date = static_cast<vork::reference::ModelDate>(g & 3u);
+    columns.bar = options.layout.bar;
+    if (((g >> 2) & 15u) == 15u) {
+      const bool unpadded = (g & 3u) == 3u;
+      const std::size_t text = unpadded ? 14 : 12 + 5 * ((g >> 1) & 1u) + 2 * ((g >> 6) & 1u);
+      options.layout = vork::name_led_layout(unpadded ? vork::EntryLead::kUnpaddedName : vork::EntryLead::kName,
+                                             !unpadded && (g & 1u) != 0 ? text - 3 : 0, text, options.layout.bar);
+      columns.lead = unpadded ? vork::reference::ModelLead::kUnpaddedName : vork::reference::ModelLead::kName;
+    } else {
+      const auto shape = static_cast<vork::DateShape>(g & 3u);
+      const std::size_t date = 3 + ((g >> 2) & 15u);
+      options.layout.shape = shape;
+      options.layout.date_column = date;
+      options.layout.size_column = date - 2;
+      options.layout.text_column = date + vork::date_width(shape) + 1 + ((g >> 6) & 1u);
+      columns.date = static_cast<vork::reference::ModelDate>(g & 3u);
+    }
     columns.date_column = options.layout.date_column;
     columns.size_column = options.layout.size_column;
     columns.text_column = options.layout.text_column;
-    columns.bar = options.layout.bar;
   }
   // The last byte chooses the format the records are also written in: the
   // listing's own, which is all the model knows, or JSON Lines or CSV.

@@ -38,17 +38,23 @@ inline constexpr std::size_t kModelMaxLine = 65536;
 /// The ways a date is written.
 enum class ModelDate { kMmDdYy, kMmSlashDdYy, kDdMonYy, kDdSpaceMonYy };
 
+/// What an entry line opens with: a date in its columns, or a file name
+/// (padded to the text column, or followed by its text wherever it begins).
+enum class ModelLead { kDate, kName, kUnpaddedName };
+
 /// Where a listing's columns stand, each counted from 1.
 struct ModelColumns {
   ModelDate date = ModelDate::kMmDdYy;
   std::size_t date_column = 24;  ///< the date's first column
-  std::size_t size_column = 21;  ///< the size's last digit
+  std::size_t size_column = 21;  ///< the size's last digit; 0 for none
   std::size_t text_column = 34;  ///< where an entry's text begins
   bool bar = true;               ///< continuation lines written with "| "
+  ModelLead lead = ModelLead::kDate;
 
   /// The PCBoard DIR columns.
   bool pcboard() const {
-    return date == ModelDate::kMmDdYy && date_column == 24 && size_column == 21 && text_column == 34 && bar;
+    return lead == ModelLead::kDate && date == ModelDate::kMmDdYy && date_column == 24 && size_column == 21 &&
+           text_column == 34 && bar;
   }
   /// The columns of an entry line written as they are: name, size, date, two blanks.
   std::size_t prefix() const { return text_column - 1; }
@@ -128,12 +134,77 @@ inline bool model_month(std::string_view line, std::size_t n) {
   return std::any_of(std::begin(kMonths), std::end(kMonths), [&](const char* m) { return word == m; });
 }
 
+/// A file name that opens a line: how many columns it takes (0 for none),
+/// and whether it has an extension. One to eight of the letters, digits and
+/// marks !#$%&'()-@^_`{}~, perhaps a dot and one to three more, and a blank
+/// after them.
+struct ModelName {
+  std::size_t length = 0;
+  bool extension = false;
+};
+
+inline ModelName model_name(std::string_view line) {
+  const auto name_byte = [&](std::size_t n) {
+    const int c = model_column(line, n);
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c > 0 && std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos);
+  };
+  std::size_t n = 1;
+  while (name_byte(n)) ++n;
+  const std::size_t base = n - 1;
+  if (base < 1 || base > 8) return {};
+  bool extension = false;
+  if (model_column(line, n) == '.') {
+    std::size_t e = n + 1;
+    while (name_byte(e)) ++e;
+    if (e - n - 1 < 1 || e - n - 1 > 3) return {};
+    n = e;
+    extension = true;
+  }
+  if (model_column(line, n) != ' ') return {};
+  return {n - 1, extension};
+}
+
+/// The first column after `n` holding anything but a blank, before the line
+/// end; past the line end's column when there is none.
+inline std::size_t model_next_text(std::string_view line, std::size_t n) {
+  const std::size_t end = ref_without_line_end(line).size();
+  while (n <= end && model_column(line, n) == ' ') ++n;
+  return n;
+}
+
+/// A line of a listing led by file names: a name, then up to the column
+/// before the text blanks and at most one size (digits and commas begun by a
+/// digit, perhaps closed by K, k, M or m) that ends before that column, which
+/// is a blank, and text at or after the text column. In an unpadded listing a
+/// name with an extension and text anywhere after it.
+inline bool model_name_entry(std::string_view line, const ModelColumns& columns) {
+  const ModelName name = model_name(line);
+  const std::size_t end = ref_without_line_end(line).size();
+  if (name.length == 0) return false;
+  if (columns.lead == ModelLead::kUnpaddedName) return name.extension && model_next_text(line, name.length + 1) <= end;
+  const std::size_t before = columns.text_column - 1;
+  if (name.length + 1 > before) return false;
+  std::size_t n = model_next_text(line, name.length + 1);
+  if (n < before) {
+    if (!model_digit(line, n)) return false;
+    while (model_digit(line, n) || model_column(line, n) == ',') ++n;
+    const int unit = model_column(line, n);
+    if (unit == 'K' || unit == 'k' || unit == 'M' || unit == 'm') ++n;
+    if (n > before || model_column(line, n) != ' ') return false;
+    n = model_next_text(line, n);
+  }
+  return n > before && n <= end;
+}
+
 /// An entry line: column 1 holds anything but a blank, and from the date
 /// column a date of the columns' shape (MM-DD-YY: month and day each may
-/// begin with a blank instead of a digit; DD-Mon-YY: the day may).
+/// begin with a blank instead of a digit; DD-Mon-YY: the day may); in a
+/// listing led by names, the line opens with its name as above.
 inline bool model_entry(std::string_view line, const ModelColumns& columns = kModelPcboard) {
   const int first = model_column(line, 1);
   if (first == -1 || first == ' ') return false;
+  if (columns.lead != ModelLead::kDate) return model_name_entry(line, columns);
   const std::size_t c = columns.date_column;
   switch (columns.date) {
     case ModelDate::kMmDdYy:
@@ -169,6 +240,7 @@ inline bool model_continuation(std::string_view line) {
 /// An entry the BBS has nuked: the size's last column (21) holds no digit
 /// (or is past the line's end), or the size is a lone 0 (a blank before a 0).
 inline bool model_nuked(std::string_view line, const ModelColumns& columns = kModelPcboard) {
+  if (columns.size_column == 0) return false;
   const int last = model_column(line, columns.size_column);
   if (last < '0' || last > '9') return true;
   return last == '0' && model_column(line, columns.size_column - 1) == ' ';
@@ -177,8 +249,11 @@ inline bool model_nuked(std::string_view line, const ModelColumns& columns = kMo
 /// What an entry line writes before its text: the whole line, line end
 /// included, when its line end starts at or before the column before the
 /// text (33); else the columns up to that one when it is a blank, and one
-/// fewer when it holds the first byte of the description.
+/// fewer when it holds the first byte of the description. In an unpadded
+/// listing, the name and its blanks.
 inline std::string_view model_prefix(std::string_view line, const ModelColumns& columns = kModelPcboard) {
+  // An unpadded listing's entry: its name and the blanks after it.
+  if (columns.lead == ModelLead::kUnpaddedName) return line.substr(0, model_next_text(line, model_name(line).length + 1) - 1);
   const std::size_t width = columns.prefix();
   const std::size_t line_end_column = ref_without_line_end(line).size() + 1;
   if (line_end_column <= width) return line;
@@ -240,6 +315,9 @@ inline ModelKind model_kind(const ModelLine& line, const ModelColumns& columns =
 inline std::string_view model_cut(const ModelLine& line, const ModelColumns& columns = kModelPcboard) {
   switch (model_kind(line, columns)) {
     case ModelKind::kEntry:
+      if (columns.lead == ModelLead::kUnpaddedName) {
+        return model_text_from(line.text, model_prefix(line.text, columns).size() + 1);
+      }
       return model_text_from(line.text, columns.prefix());
     case ModelKind::kContinuation:
       return model_text_from(line.text, model_continuation_column(line.text, columns));
@@ -528,9 +606,29 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
     if (model_trim(text).size() != text.size()) return "written text carries no outer blanks";
     return nullptr;
   };
-  const auto continuation_next = [&] { return output.substr(pos).starts_with(opener); };
+  // The first line copied after the entry being read, if any: a line of
+  // blanks copied there may open as a continuation line does (its opener is
+  // blanks too, all the more when the text column is near), but what no
+  // entry could write there is the copied line.
+  std::string_view copied_next;
+  const auto writable = [&](std::string_view line) {
+    if (!line.ends_with("\r\n") || !line.starts_with(opener)) return false;
+    const std::string_view rest = line.substr(opener.size(), line.size() - opener.size() - 2);
+    return rest.find('\n') == std::string_view::npos && model_trim(rest).size() == rest.size();
+  };
+  const auto continuation_next = [&] {
+    const std::string_view rest = output.substr(pos);
+    if (!rest.starts_with(opener)) return false;
+    const std::size_t end = rest.find("\r\n");
+    if (end != std::string_view::npos && writable(rest.substr(0, end + 2))) return true;
+    return copied_next.empty() || !rest.starts_with(copied_next);
+  };
 
-  for (const ModelGroup& group : groups) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    const ModelGroup& group = groups[g];
+    copied_next = g + 1 < groups.size() && !groups[g + 1].entry && !groups[g + 1].copied.empty()
+                      ? groups[g + 1].copied.front()
+                      : std::string_view();
     if (!group.entry) {
       for (const std::string_view line : group.copied) {
         if (output.substr(pos, line.size()) != line) {

@@ -177,8 +177,11 @@ TEST(ParallelPass, SameRunsWithEverySwitch) {
 
 /// Columns of a listing in a layout other than the PCBoard one.
 struct Geometry {
-  const char* shape;  ///< "MM-DD-YY", "MM/DD/YY", "DD-Mon-YY" or "DD Mon YY"
-  std::size_t date, size, text;
+  /// "MM-DD-YY", "MM/DD/YY", "DD-Mon-YY" or "DD Mon YY"; "names" for entry
+  /// lines led by a file name padded to the text column, "unpadded" for a
+  /// name and one blank before the text.
+  const char* shape;
+  std::size_t date, size, text;  ///< date and size 0 when the lines carry none
   bool bar;
 };
 
@@ -207,6 +210,13 @@ std::string listing_in(const Geometry& g, unsigned seed) {
   };
   const auto entry_line = [&](int i, const std::string& size, const std::string& description) {
     std::string line = "F" + std::to_string(i) + ".ZIP";
+    if (shape == "unpadded") return line + " " + description;
+    if (shape == "names") {
+      if (g.size != 0) line.resize(g.size - size.size(), ' ');
+      if (g.size != 0) line += size;
+      line.resize(g.text - 1, ' ');
+      return line + description;
+    }
     line.resize(g.size - size.size(), ' ');
     line += size;
     line.resize(g.date - 1, ' ');
@@ -248,6 +258,9 @@ TEST(ParallelPass, SameRunsInLearnedLayouts) {
       {"MM-DD-YY", 22, 20, 32, false},
       {"MM/DD/YY", 14, 12, 25, true},
       {"DD Mon YY", 30, 27, 42, true},
+      {"names", 0, 18, 21, false},
+      {"names", 0, 0, 14, true},
+      {"unpadded", 0, 0, 14, false},
   };
   for (const Geometry& g : geometries) {
     for (unsigned seed = 1; seed <= 2; ++seed) {
@@ -257,11 +270,19 @@ TEST(ParallelPass, SameRunsInLearnedLayouts) {
       ScratchDir dir;
       write_file(dir.path("in.lst"), input);
       const RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-q"});
-      const std::string want = "vork: layout learned: " + std::string(g.shape) + " dates in columns " +
-                               std::to_string(g.date) + "-" + std::to_string(g.date + std::string(g.shape).size() - 1) +
-                               ", sizes ending in column " + std::to_string(g.size) + ", text from column " +
-                               std::to_string(g.text) +
-                               (g.bar ? ", continuation bar in column " + std::to_string(g.text - 2) : "") + "\n";
+      const std::string bar = g.bar ? ", continuation bar in column " + std::to_string(g.text - 2) : "";
+      std::string want = "vork: layout learned: " + std::string(g.shape) + " dates in columns " +
+                         std::to_string(g.date) + "-" + std::to_string(g.date + std::string(g.shape).size() - 1) +
+                         ", sizes ending in column " + std::to_string(g.size) + ", text from column " +
+                         std::to_string(g.text) + bar + "\n";
+      if (g.shape == std::string("names")) {
+        want = "vork: layout learned: file names, no dates, " +
+               (g.size != 0 ? "sizes ending in column " + std::to_string(g.size) + ", " : std::string()) +
+               "text from column " + std::to_string(g.text) + bar + "\n";
+      } else if (g.shape == std::string("unpadded")) {
+        want = "vork: layout learned: file names, no dates, text after each name, continued from column 14" + bar +
+               "\n";
+      }
       EXPECT_EQ(run.errors, want);
       for (const std::vector<std::string>& switches :
            {std::vector<std::string>{"-q"}, {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w", "-q"},

@@ -148,7 +148,7 @@ TEST(RealListings, ColumnsLearnedAndFilesFound) {
       {"170-609.asc", "DD-Mon-YY dates in columns 23-31, sizes ending in column 21, text from column 34", 157},
       {"tdrfiles.txt", "DD-Mon-YY dates in columns 25-33, sizes ending in column 23, text from column 36", 21},
       {"sol_text.lst", "MM-DD-YY dates in columns 20-27, sizes ending in column 17, text from column 30", 29},
-      {"superhacker.files.bbs", "", 0},
+      {"superhacker.files.bbs", "file names, no dates, text from column 14", 25},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.file);

@@ -7,7 +7,10 @@ LISTING is what vork wrote with --format=dir, JSONL and CSV what it wrote with
 --format=jsonl and --format=csv, all three with the same switches; COLUMNS
 the listing's columns as SHAPE,D,S,T,BAR (the date's shape MM-DD-YY,
 MM/DD/YY, DD-Mon-YY or DD Mon YY; its first column; the size's last column;
-the text's first column; "bar" or "nobar"), as the run learned them. Every
+the text's first column; "bar" or "nobar"), as the run learned them; for a
+listing led by file names, padded to the text column, SHAPE is "names", D is
+0 and S is 0 when the listing has no sizes: such records hold a null date
+and iso_date, and a null size when there are no sizes. Every
 JSON Lines record must parse with the json module and the CSV with the csv
 module, both as UTF-8; the records, in order, must account for every line of
 the listing: a header or heading record for a line the listing copies, an
@@ -34,10 +37,14 @@ class Columns:
     def __init__(self, argument):
         shape, date, size, text_column, bar = argument.split(",")
         self.shape = shape
+        self.dated = shape != "names"
         self.date = int(date)
         self.width = 8 if shape in ("MM-DD-YY", "MM/DD/YY") else 9
         self.size = int(size)
         self.prefix = int(text_column) - 1
+        # How far a size written as it stands may reach: up to the date, or
+        # without one up to the column before the text.
+        self.size_bound = self.date if self.dated else self.prefix
         blanks = self.prefix - 2 if bar == "bar" else self.prefix
         self.continuation = b" " * blanks + (b"| " if bar == "bar" else b"")
 
@@ -117,10 +124,10 @@ class Listing:
         return self.lines[self.at - 1]
 
 
-def size_field(text_bytes, size_column, date_column, name_end):
+def size_field(text_bytes, size_column, bound, name_end):
     """The size as the record holds it: a number for the digits (and commas)
     that end in the size's column with a blank or the line's end after them,
-    else what stands around that column, as text."""
+    else what stands around that column short of column `bound`, as text."""
     last = size_column - 1
     if last >= len(text_bytes) or text_bytes[last:last + 1] == b" ":
         return ""
@@ -135,7 +142,7 @@ def size_field(text_bytes, size_column, date_column, name_end):
     while begin > name_end and text_bytes[begin - 1:begin] != b" ":
         begin -= 1
     end = last + 1
-    while end < len(text_bytes) and end + 1 < date_column and text_bytes[end:end + 1] != b" ":
+    while end < len(text_bytes) and end + 1 < bound and text_bytes[end:end + 1] != b" ":
         end += 1
     return text(text_bytes[begin:end])
 
@@ -151,13 +158,17 @@ def check_entry(record, listing, columns):
     whole = without_end(line)
     name = whole.split(b" ")[0]
     expect(where + ", name", text(name), record["name"])
-    size = size_field(whole, columns.size, columns.date, len(name))
+    size = size_field(whole, columns.size, columns.size_bound, len(name)) if columns.size else None
     expect(where + ", size", size, record["size"])
     if type(size) is int and type(record["size"]) is not int:
         raise Mismatch(f"{where}: the size {size!r} is a number but not a JSON number")
-    date = text(whole[columns.date - 1:columns.date - 1 + columns.width])
-    expect(where + ", date", date, record["date"])
-    expect(where + ", iso_date", iso_date(date, columns.shape), record["iso_date"])
+    if columns.dated:
+        date = text(whole[columns.date - 1:columns.date - 1 + columns.width])
+        expect(where + ", date", date, record["date"])
+        expect(where + ", iso_date", iso_date(date, columns.shape), record["iso_date"])
+    else:
+        expect(where + ", date", None, record["date"])
+        expect(where + ", iso_date", None, record["iso_date"])
     description = record["description"]
     # The entry's first text follows its prefix, or starts the next line
     # when the prefix is the whole of a short entry line.
@@ -216,7 +227,8 @@ def check_csv(entries, csv_path):
     expect("the CSV header row", rows[0] if rows else None, ["name", "size", "date", "iso_date", "description"])
     expect("the number of CSV rows", len(rows) - 1, len(entries))
     for n, (row, entry) in enumerate(zip(rows[1:], entries), 2):
-        wanted = [entry["name"], str(entry["size"]), entry["date"], entry["iso_date"] or "",
+        wanted = [entry["name"], "" if entry["size"] is None else str(entry["size"]), entry["date"] or "",
+                  entry["iso_date"] or "",
                   "\n".join(entry["description"])]
         expect(f"CSV row {n}", row, wanted)
     with open(csv_path, "rb") as f:

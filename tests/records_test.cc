@@ -82,6 +82,12 @@ std::vector<std::string> listings(const ScratchDir& scratch) {
   }
   write_file(scratch.path("every_kind.lst"), every_kind_of_line());
   paths.push_back(scratch.path("every_kind.lst"));
+  // Names and sizes with no date: sizes as numbers, as written and missing.
+  write_file(scratch.path("names_and_sizes.lst"),
+             "2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)\r\nGONE.ZIP              Offline\r\n"
+             "ANSI.ZIP      12,345  ANSI art\r\n" + std::string(22, ' ') + "more art\r\nK.ZIP             12K  in K\r\n"
+             "ZERO.ZIP           0  An empty file\r\nArea 2: Games\r\nBIGFILE.ARC  1234567  Big one\r\n");
+  paths.push_back(scratch.path("names_and_sizes.lst"));
   return paths;
 }
 
@@ -120,13 +126,22 @@ std::string columns_of(const RunResult& run) {
   const std::size_t at = run.errors.find(kLearned);
   if (at == std::string::npos) return "MM-DD-YY,24,21,34,bar";
   const std::string line = run.errors.substr(at + kLearned.size(), run.errors.find('\n', at) - at - kLearned.size());
+  const bool bar = line.find("continuation bar") != std::string::npos;
+  constexpr std::string_view kNames = "file names, no dates, ";
+  if (line.starts_with(kNames)) {
+    unsigned size = 0, text = 0;
+    const char* rest = line.c_str() + kNames.size();
+    if (std::sscanf(rest, "sizes ending in column %u, text from column %u", &size, &text) != 2) {
+      EXPECT_EQ(std::sscanf(rest, "text from column %u", &text), 1) << line;
+    }
+    return "names,0," + std::to_string(size) + "," + std::to_string(text) + (bar ? ",bar" : ",nobar");
+  }
   const std::size_t shape_end = line.find(" dates in columns ");
   unsigned date = 0, last = 0, size = 0, text = 0;
   EXPECT_EQ(std::sscanf(line.c_str() + shape_end, " dates in columns %u-%u, sizes ending in column %u, text from column %u",
                         &date, &last, &size, &text),
             4)
       << line;
-  const bool bar = line.find("continuation bar") != std::string::npos;
   return line.substr(0, shape_end) + "," + std::to_string(date) + "," + std::to_string(size) + "," +
          std::to_string(text) + (bar ? ",bar" : ",nobar");
 }

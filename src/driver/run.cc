@@ -194,11 +194,8 @@ struct RunBuffers {
 
 /// The warning for a listing in which no line is an entry line.
 std::string no_entry_warning(const ListingLayout& layout) {
-  const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
-  return "no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line has "
-         "a file name in column 1 and a date " +
-         std::string(date_shape_name(layout.shape)) + " in columns " + std::to_string(layout.date_column) + "-" +
-         std::to_string(last);
+  return "no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line has " +
+         describe_entry_line(layout);
 }
 
 /// The pass over the listing, with the columns learned from its first

@@ -55,7 +55,7 @@ PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputB
           counts.entry_dropped();
         }
         awaiting_description_ = true;
-        text_from = layout.entry_text_start();
+        text_from = entry_text_start(line, layout);
         break;
       case BodyLineKind::kContinuation:
         text_from = continuation_text_start(line, layout);

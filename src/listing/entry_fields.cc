@@ -68,8 +68,12 @@ EntryFields entry_fields(std::string_view line, const ListingLayout& layout) {
   // The size: the digits and commas ending in its column, when a blank or
   // the line's end follows; else, as written, the bytes other than blanks
   // around that column ("NUKED", "12K"), short of the name and the date.
+  fields.has_size = layout.sized();
+  fields.has_date = layout.dated();
+  // Without a date the size may stand anywhere up to the column before the text.
+  const std::size_t size_bound = layout.dated() ? layout.date_column : layout.text_column - 1;
   const std::size_t last = layout.size_column - 1;
-  if (last < text.size() && text[last] != ' ') {
+  if (fields.has_size && last < text.size() && text[last] != ' ') {
     std::size_t begin = last + 1;
     while (begin > fields.name.size() && (digit(text[begin - 1]) || text[begin - 1] == ',')) --begin;
     const bool number = begin <= last && digit(text[begin]) && digit(text[last]) &&
@@ -84,10 +88,11 @@ EntryFields entry_fields(std::string_view line, const ListingLayout& layout) {
     } else {
       begin = last;
       while (begin > fields.name.size() && text[begin - 1] != ' ') --begin;
-      while (end < text.size() && end + 1 < layout.date_column && text[end] != ' ') ++end;
+      while (end < text.size() && end + 1 < size_bound && text[end] != ' ') ++end;
     }
     if (begin < end) fields.size = text.substr(begin, end - begin);
   }
+  if (!fields.has_date) return fields;
   if (text.size() >= layout.date_column) fields.date = text.substr(layout.date_column - 1, date_width(layout.shape));
   read_date(fields.date, layout, fields);
   return fields;

@@ -25,6 +25,10 @@ struct EntryFields {
   /// are 19xx, 00 to 79 20xx); `has_iso_date` says whether it is.
   std::array<char, 10> iso_date{};
   bool has_iso_date = false;
+  /// The layout has a size column: without one the record's size is null.
+  bool has_size = true;
+  /// The layout has a date column: without one the record's date is null.
+  bool has_date = true;
 
   /// The ISO date as text; empty when there is none.
   std::string_view iso_text() const { return has_iso_date ? std::string_view(iso_date.data(), 10) : std::string_view(); }

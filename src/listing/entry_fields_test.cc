@@ -64,6 +64,22 @@ TEST(EntryFields, LearnedLayouts) {
             "A.ZIP|12|12|12/31/94|1994-12-31");
 }
 
+TEST(EntryFields, LayoutsLedByNamesHaveNoDate) {
+  ListingLayout layout = name_led_layout(EntryLead::kName, 0, 14, false);
+  const auto fields = [&](const std::string& line) {
+    const EntryFields f = entry_fields(line, layout);
+    return std::string(f.name) + "|" + (f.has_size ? std::string(f.size) + "|" + f.size_number : "null") + "|" +
+           (f.has_date ? std::string(f.date) + "|" + std::string(f.iso_text()) : "null");
+  };
+  EXPECT_EQ(fields("DNS          Domain Name Service\r\n"), "DNS|null|null");
+  EXPECT_EQ(fields("INTER42.doc  Interrupt list 08/07/94\r\n"), "INTER42.doc|null|null");
+  layout = name_led_layout(EntryLead::kName, 20, 23, false);
+  EXPECT_EQ(fields("2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)\r\n"), "2110KY.TXT|7592|7592|null");
+  EXPECT_EQ(fields("BIG.ARC    1,234,567  Big\r\n"), "BIG.ARC|1,234,567|1234567|null");
+  EXPECT_EQ(fields("K.ARC             12K  in K\r\n"), "K.ARC|12K||null");  // up to the column before the text
+  EXPECT_EQ(fields("GONE.ZIP              Offline\r\n"), "GONE.ZIP|||null");
+}
+
 TEST(EntryFields, IsoDateOfCalendarDatesOnly) {
   EXPECT_EQ(iso_of(" 5-10-85"), "1985-05-10");
   EXPECT_EQ(iso_of("12- 1-00"), "2000-12-01");

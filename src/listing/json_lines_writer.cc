@@ -46,7 +46,9 @@ void JsonLinesWriter::begin_entry(std::string_view line, OutputBuffer& out) {
   char* const head = head_.data();
   char* p = put("{\"kind\":\"entry\",\"name\":\"", head);
   p = json_text(fields.name, p);
-  if (!fields.size_number.empty()) {
+  if (!fields.has_size) {
+    p = put("\",\"size\":null", p);
+  } else if (!fields.size_number.empty()) {
     p = put("\",\"size\":", p);
     p = put(fields.size_number, p);
   } else {
@@ -54,14 +56,18 @@ void JsonLinesWriter::begin_entry(std::string_view line, OutputBuffer& out) {
     p = json_text(fields.size, p);
     p = put("\"", p);
   }
-  p = put(",\"date\":\"", p);
-  p = json_text(fields.date, p);
-  if (fields.has_iso_date) {
-    p = put("\",\"iso_date\":\"", p);
-    p = put(fields.iso_text(), p);
-    p = put("\",\"description\":[", p);
+  if (!fields.has_date) {
+    p = put(",\"date\":null,\"iso_date\":null,\"description\":[", p);
   } else {
-    p = put("\",\"iso_date\":null,\"description\":[", p);
+    p = put(",\"date\":\"", p);
+    p = json_text(fields.date, p);
+    if (fields.has_iso_date) {
+      p = put("\",\"iso_date\":\"", p);
+      p = put(fields.iso_text(), p);
+      p = put("\",\"description\":[", p);
+    } else {
+      p = put("\",\"iso_date\":null,\"description\":[", p);
+    }
   }
   out.write(std::string_view(head, static_cast<std::size_t>(p - head)));
   open_ = Open::kEntry;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 #include "filters/byte_scan.h"
 #include "filters/char_class.h"
@@ -35,28 +36,8 @@ bool carries(std::string_view text, std::size_t at, DateShape shape) {
   return end == text.size() || !digit(text[end]);
 }
 
-/// A size at index `at` of `text`: digits and commas begun by a digit,
-/// perhaps closed by K, k, M or m, followed by a blank or the end. Where it
-/// ends (one past) and where its last digit stands.
-struct Size {
-  bool found = false;
-  std::size_t end = 0;
-  std::size_t last_digit = 0;
-};
-
-Size size_at(std::string_view text, std::size_t at) {
-  Size size;
-  if (at >= text.size() || !digit(text[at])) return size;
-  std::size_t i = at;
-  for (; i < text.size() && (digit(text[i]) || text[i] == ','); ++i) {
-    if (digit(text[i])) size.last_digit = i;
-  }
-  if (i < text.size() && (text[i] == 'K' || text[i] == 'k' || text[i] == 'M' || text[i] == 'm')) ++i;
-  if (i < text.size() && text[i] != ' ') return size;
-  size.found = true;
-  size.end = i;
-  return size;
-}
+using layout::Size;
+using layout::size_at;
 
 /// The index of the first byte of `text` at or after `from` that is not a
 /// blank, or text.size().
@@ -93,6 +74,91 @@ bool calendar_day(int year, int month, int day) {
   return std::chrono::year_month_day{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
                                      std::chrono::day(static_cast<unsigned>(day))}
       .ok();
+}
+
+/// Whether continuation lines carry a bar: when more sample lines that begin
+/// with a blank and hold more than blanks begin their text with '|' than not.
+bool learn_bar(const std::vector<std::string_view>& sample) {
+  std::uint32_t barred = 0;
+  std::uint32_t bare = 0;
+  for (const std::string_view line : sample) {
+    const std::string_view text = without_line_end(line);
+    if (text.empty() || text[0] != ' ') continue;
+    const std::size_t first = skip_blanks(text, 0);
+    if (first == text.size()) continue;
+    ++(text[first] == '|' ? barred : bare);
+  }
+  return barred > bare;
+}
+
+/// The fewest lines that must open with a file name with an extension for
+/// a layout led by names to be learned.
+constexpr std::uint32_t kLeastVoters = 3;
+
+/// The text column of a FILES.BBS without padding, for continuation lines
+/// and the word wrap: a whole 8.3 name and a blank before it.
+constexpr std::size_t kUnpaddedTextColumn = 14;
+
+/// The columns of a listing that carries no date, learned from the sample
+/// lines that open with a file name with an extension (the voters): the
+/// column most of them begin their text in, past the blanks, one size and a
+/// field separator after the name, when at least half of them do and their
+/// names are of two lengths or more; else, when most of them have a single
+/// blank between name and text, the unpadded FILES.BBS. The size column
+/// when most voters carry a size right after the name. kPcboardLayout when
+/// there are fewer than three voters, when they are no more than half of the
+/// lines with a non-blank column 1, or when neither holds.
+ListingLayout learn_name_layout(const std::vector<std::string_view>& sample) {
+  std::uint32_t lines = 0;
+  std::uint32_t voters = 0;
+  std::uint32_t one_blank = 0;
+  std::uint32_t sized = 0;
+  std::map<std::size_t, std::uint32_t> text_columns;
+  std::map<std::size_t, std::uint32_t> size_columns;
+  // Every voter's text column and name length, for the lengths at the winner.
+  std::vector<std::pair<std::size_t, std::size_t>> votes;
+  for (const std::string_view line : sample) {
+    const std::string_view text = without_line_end(line);
+    if (text.empty() || text[0] == ' ') continue;
+    ++lines;
+    const layout::FileName name = layout::file_name(text);
+    if (name.length == 0 || !name.extension) continue;
+    ++voters;
+    std::size_t at = skip_blanks(text, name.length);
+    const Size size = size_at(text, at);
+    if (size.found) {
+      ++sized;
+      ++size_columns[size.last_digit + 1];
+      at = skip_blanks(text, size.end);
+    }
+    if (at + 1 < text.size() && (text[at] == ':' || text[at] == '|') && text[at + 1] == ' ') {
+      at = skip_blanks(text, at + 1);
+    }
+    if (at >= text.size()) continue;
+    ++text_columns[at + 1];
+    votes.emplace_back(at + 1, name.length);
+    if (at == name.length + 1) ++one_blank;
+  }
+  if (voters < kLeastVoters || 2 * voters <= lines) return kPcboardLayout;
+
+  const bool bar = learn_bar(sample);
+  const std::size_t text_column = most_frequent(text_columns, 0);
+  const auto at_text = text_columns.find(text_column);
+  const bool half = at_text != text_columns.end() && 2 * at_text->second >= voters;
+  std::size_t first_length = 0;
+  bool two_lengths = false;
+  for (const auto& [column, length] : votes) {
+    if (column != text_column) continue;
+    if (first_length == 0) first_length = length;
+    two_lengths = two_lengths || length != first_length;
+  }
+  if (half && two_lengths) {
+    return name_led_layout(EntryLead::kName, 2 * sized > voters ? most_frequent(size_columns, 0) : 0, text_column, bar);
+  }
+  if (one_blank >= kLeastVoters && 2 * one_blank > voters) {
+    return name_led_layout(EntryLead::kUnpaddedName, 0, kUnpaddedTextColumn, bar);
+  }
+  return kPcboardLayout;
 }
 
 /// The value of two columns, the first of which may be a blank.
@@ -178,7 +244,10 @@ ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
   }
   const std::size_t pcboard_at = kPcboardLayout.date_column - 1;
   const std::uint32_t pcboard_count = counts[0].size() > pcboard_at ? counts[0][pcboard_at] : 0;
-  if (best < kLeastCount || pcboard_count >= best) return kPcboardLayout;
+  // A listing with no PCBoard date whose dates teach nothing may be led by
+  // its file names instead.
+  const auto declined = [&] { return pcboard_count == 0 ? learn_name_layout(sample) : kPcboardLayout; };
+  if (best < kLeastCount || pcboard_count >= best) return declined();
 
   ListingLayout layout;
   layout.shape = kShapes[best_shape];
@@ -227,21 +296,12 @@ ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
     if (last == 0 && after.found) last = after.last_digit + 1;
     if (last != 0) ++size_columns[last];
   }
-  if (2 * ending > carrying) return kPcboardLayout;
+  if (2 * ending > carrying) return declined();
   layout.text_column = most_frequent(text_columns, layout.date_column + width + 2);
   layout.size_column = most_frequent(size_columns, layout.date_column > 3 ? layout.date_column - 3 : 1);
   layout.year_first = numeric && some_not_month_first && all_year_first;
 
-  std::uint32_t barred = 0;
-  std::uint32_t bare = 0;
-  for (const std::string_view line : sample) {
-    const std::string_view text = without_line_end(line);
-    if (text.empty() || text[0] != ' ') continue;
-    const std::size_t first = skip_blanks(text, 0);
-    if (first == text.size()) continue;
-    ++(text[first] == '|' ? barred : bare);
-  }
-  layout.bar = barred > bare;
+  layout.bar = learn_bar(sample);
   return layout;
 }
 

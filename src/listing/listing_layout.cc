@@ -1,5 +1,6 @@
 #include "listing/listing_layout.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 
@@ -54,12 +55,36 @@ std::string ListingLayout::continuation_prefix() const {
 }
 
 std::string describe_layout(const ListingLayout& layout) {
+  std::string bar;
+  if (layout.bar) bar = ", continuation bar in column " + std::to_string(layout.text_column - 2);
+  if (layout.lead == EntryLead::kUnpaddedName) {
+    return "file names, no dates, text after each name, continued from column " + std::to_string(layout.text_column) +
+           bar;
+  }
+  if (layout.lead == EntryLead::kName) {
+    std::string sizes;
+    if (layout.sized()) sizes = "sizes ending in column " + std::to_string(layout.size_column) + ", ";
+    return "file names, no dates, " + sizes + "text from column " + std::to_string(layout.text_column) + bar;
+  }
   const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
   std::string text = std::string(date_shape_name(layout.shape)) + " dates in columns " +
                      std::to_string(layout.date_column) + "-" + std::to_string(last) + ", sizes ending in column " +
                      std::to_string(layout.size_column) + ", text from column " + std::to_string(layout.text_column);
-  if (layout.bar) text += ", continuation bar in column " + std::to_string(layout.text_column - 2);
-  return text;
+  return text + bar;
+}
+
+std::string describe_entry_line(const ListingLayout& layout) {
+  switch (layout.lead) {
+    case EntryLead::kName:
+      return "a file name in column 1 and its text from column " + std::to_string(layout.text_column);
+    case EntryLead::kUnpaddedName:
+      return "a file name with an extension in column 1 and its text after it";
+    case EntryLead::kDate:
+      break;
+  }
+  const std::size_t last = layout.date_column + date_width(layout.shape) - 1;
+  return "a file name in column 1 and a date " + std::string(date_shape_name(layout.shape)) + " in columns " +
+         std::to_string(layout.date_column) + "-" + std::to_string(last);
 }
 
 bool has_date_dashes(std::string_view line) {
@@ -94,6 +119,80 @@ bool has_month_date(std::string_view line, std::size_t at, char separator) {
          digit(p[8]) && month_number(p + 3) != 0;
 }
 
+namespace {
+
+/// The bytes a file name is made of: ASCII letters and digits, and the
+/// marks DOS allows in one.
+constexpr std::array<bool, 256> kNameBytes = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = is_alnum(static_cast<unsigned char>(c));
+  for (const char c : std::string_view("!#$%&'()-@^_`{}~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+/// The number of name bytes at index `from` of `text`, counting at most `most` + 1.
+std::size_t name_bytes(std::string_view text, std::size_t from, std::size_t most) {
+  std::size_t n = 0;
+  while (from + n < text.size() && n <= most && kNameBytes[static_cast<unsigned char>(text[from + n])]) ++n;
+  return n;
+}
+
+}  // namespace
+
+FileName file_name(std::string_view text) {
+  FileName name;
+  const std::size_t base = name_bytes(text, 0, 8);
+  if (base == 0 || base > 8 || base >= text.size()) return name;
+  std::size_t length = base;
+  if (text[base] == '.') {
+    const std::size_t extension = name_bytes(text, base + 1, 3);
+    if (extension == 0 || extension > 3) return name;
+    length = base + 1 + extension;
+    name.extension = true;
+  }
+  if (length >= text.size() || text[length] != ' ') return FileName{};
+  name.length = length;
+  return name;
+}
+
+Size size_at(std::string_view text, std::size_t at) {
+  Size size;
+  if (at >= text.size() || !digit(text[at])) return size;
+  std::size_t i = at;
+  for (; i < text.size() && (digit(text[i]) || text[i] == ','); ++i) {
+    if (digit(text[i])) size.last_digit = i;
+  }
+  if (i < text.size() && (text[i] == 'K' || text[i] == 'k' || text[i] == 'M' || text[i] == 'm')) ++i;
+  if (i < text.size() && text[i] != ' ') return size;
+  size.found = true;
+  size.end = i;
+  return size;
+}
+
+bool opens_with_name(std::string_view line, const ListingLayout& layout) {
+  const std::string_view text = without_line_end(line);
+  const FileName name = file_name(text);
+  if (name.length == 0) return false;
+  if (layout.lead == EntryLead::kUnpaddedName) return name.extension && first_non_blank(text, name.length) < text.size();
+  // The name ends before the column before the text; up to that column,
+  // which is a blank, only blanks and one whole size; text at or after the
+  // text column.
+  const std::size_t before = layout.text_column - 2;  // the index of the column before the text
+  if (name.length > before) return false;
+  std::size_t i = first_non_blank(text, name.length);
+  if (i < before) {
+    const Size size = size_at(text, i);
+    if (!size.found || size.end > before) return false;
+    i = first_non_blank(text, size.end);
+  }
+  return i > before && i < text.size();
+}
+
+std::size_t unpadded_text_start(std::string_view line) {
+  const std::string_view text = without_line_end(line);
+  return first_non_blank(text, file_name(text).length);
+}
+
 BodyLineKind classify_indented(std::string_view line) {
   const std::string_view text = without_line_end(line);
   return first_non_blank(text, 1) < text.size() ? BodyLineKind::kContinuation : BodyLineKind::kHeading;
@@ -120,6 +219,7 @@ std::size_t irregular_text_start(std::string_view line, const ListingLayout& lay
 }  // namespace layout
 
 bool is_nuked_entry(std::string_view line, const ListingLayout& layout) {
+  if (!layout.sized()) return false;
   const std::size_t s = layout.size_column;
   if (line.size() < s) return true;
   if (!digit(line[s - 1])) return true;

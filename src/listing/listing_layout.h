@@ -39,21 +39,42 @@ constexpr std::size_t date_width(DateShape shape) {
 /// The shape's name as the learned-layout line gives it.
 std::string_view date_shape_name(DateShape shape);
 
-/// Where a listing's columns stand, all 1-based: the date's shape and first
-/// column, the column of the size's last digit, the column the description
-/// text begins in, and whether continuation lines carry a bar. Everything
-/// that reads or writes columns of an entry or continuation line takes them
-/// from here. The PCBoard DIR columns are kPcboardLayout; other listings get
-/// theirs learned from their first lines (layout_learner.h).
+/// What tells an entry line from the other lines of a listing's body.
+enum class EntryLead : std::uint8_t {
+  /// A date of the layout's shape in its columns: the DIR listings.
+  kDate,
+  /// A file name that ends before the column before the text, then blanks
+  /// and at most one size up to that column, then text: FILES.BBS and
+  /// name-and-size lists. No date; the size column is optional.
+  kName,
+  /// A file name with an extension, blanks, then text wherever it begins:
+  /// a FILES.BBS that does not pad its names. No date, no size; the text
+  /// column (14) serves continuation lines and the word wrap.
+  kUnpaddedName,
+};
+
+/// Where a listing's columns stand, all 1-based: what opens an entry line,
+/// the date's shape and first column, the column of the size's last digit,
+/// the column the description text begins in, and whether continuation
+/// lines carry a bar. Everything that reads or writes columns of an entry or
+/// continuation line takes them from here. The PCBoard DIR columns are
+/// kPcboardLayout; other listings get theirs learned from their first lines
+/// (layout_learner.h).
 struct ListingLayout {
-  DateShape shape = DateShape::kMmDdYy;
-  std::size_t date_column = 24;  ///< D: the date's first column
-  std::size_t size_column = 21;  ///< S: the size's last digit
+  DateShape shape = DateShape::kMmDdYy;  ///< with EntryLead::kDate only
+  std::size_t date_column = 24;  ///< D: the date's first column; 0 with no date
+  std::size_t size_column = 21;  ///< S: the size's last digit; 0 with no size
   std::size_t text_column = 34;  ///< T: where an entry's description begins
   bool bar = true;               ///< continuation lines carry "| " before their text
   /// Dates NN-NN-NN (or with slashes) are year, month, day, not month, day,
   /// year: the records read them so.
   bool year_first = false;
+  EntryLead lead = EntryLead::kDate;  ///< what opens an entry line
+
+  /// Entry lines carry a date in its columns.
+  bool dated() const { return lead == EntryLead::kDate; }
+  /// Entry lines carry a size ending in its column.
+  bool sized() const { return size_column != 0; }
 
   /// The width of an entry's prefix when the column before the text is a
   /// blank: 33 for the PCBoard columns.
@@ -75,6 +96,19 @@ struct ListingLayout {
 /// to 31, text from 34, continuation lines of 31 blanks and "| ".
 inline constexpr ListingLayout kPcboardLayout{};
 
+/// The columns of a listing led by file names (`lead` kName or
+/// kUnpaddedName): no date, sizes ending in `size_column` (0 for none), text
+/// from `text_column`.
+constexpr ListingLayout name_led_layout(EntryLead lead, std::size_t size_column, std::size_t text_column, bool bar) {
+  ListingLayout layout;
+  layout.lead = lead;
+  layout.date_column = 0;
+  layout.size_column = size_column;
+  layout.text_column = text_column;
+  layout.bar = bar;
+  return layout;
+}
+
 /// What opens a continuation line in the PCBoard columns: 31 blanks, the
 /// bar and a blank.
 inline constexpr std::string_view kPcboardContinuation = "                               | ";
@@ -87,6 +121,10 @@ std::string describe_layout(const ListingLayout& layout);
 /// mark of the line that ends a PCBoard listing's header.
 bool has_date_dashes(std::string_view line);
 
+/// What an entry line has, for the warning of a listing with none: "a file
+/// name in column 1 and a date MM-DD-YY in columns 24-31".
+std::string describe_entry_line(const ListingLayout& layout);
+
 /// True when a line that is no piece of a longer one ends the header: a dash
 /// in column 26 or 29 for the PCBoard columns, else an entry line.
 bool ends_header(std::string_view line, const ListingLayout& layout);
@@ -95,7 +133,8 @@ bool ends_header(std::string_view line, const ListingLayout& layout);
 enum class BodyLineKind {
   /// A file's own line: column 1 is not a blank and the layout's date stands
   /// in its columns (a blank may stand for the first digit of the month or
-  /// the day).
+  /// the day), or, in a layout led by names, the line opens as its entry
+  /// lines do.
   kEntry,
   /// More description of the entry above: column 1 is a blank and the line
   /// holds something other than blanks before its line end.
@@ -109,14 +148,19 @@ enum class BodyLineKind {
 BodyLineKind classify_body_line(std::string_view line, const ListingLayout& layout);
 
 /// True for an entry whose size column does not end in a digit, or reads a
-/// lone 0: a file the BBS has nuked.
+/// lone 0: a file the BBS has nuked. Never in a layout without sizes.
 bool is_nuked_entry(std::string_view line, const ListingLayout& layout);
 
 /// The part of an entry line written as its prefix: the whole line with its
 /// line end when that end begins at or before the column before the text;
 /// else the columns up to that one when it is a blank, and one fewer when it
 /// holds text, which then belongs to the description and keeps its column.
+/// In an unpadded FILES.BBS: the name and the blanks after it.
 std::string_view entry_prefix(std::string_view line, const ListingLayout& layout);
+
+/// Where an entry line's description is cut, counted from 0: the column
+/// before the text, or in an unpadded FILES.BBS the end of the line's prefix.
+std::size_t entry_text_start(std::string_view line, const ListingLayout& layout);
 
 /// Where a continuation line's text begins, counted from 0: at the column
 /// before the text (33) when the columns before the bar's are blanks and the
@@ -177,6 +221,34 @@ inline bool has_date(std::string_view line, const ListingLayout& layout) {
   return has_date_at(line, layout.date_column - 1, layout.shape);
 }
 
+/// How many bytes of `text` a file name takes at its start, and whether it
+/// has an extension: one to eight name bytes (ASCII letters, digits and
+/// !#$%&'()-@^_`{}~), perhaps a dot and one to three more, then a blank. A
+/// length of 0 when `text` opens with none.
+struct FileName {
+  std::size_t length = 0;
+  bool extension = false;
+};
+FileName file_name(std::string_view text);
+
+/// A size at index `at` of `text`: digits and commas begun by a digit,
+/// perhaps closed by K, k, M or m, followed by a blank or the end. Where it
+/// ends (one past) and where its last digit stands.
+struct Size {
+  bool found = false;
+  std::size_t end = 0;
+  std::size_t last_digit = 0;
+};
+Size size_at(std::string_view text, std::size_t at);
+
+/// True when a line whose column 1 is not a blank is an entry line of a
+/// layout led by names.
+bool opens_with_name(std::string_view line, const ListingLayout& layout);
+
+/// Where the text of an unpadded FILES.BBS entry line begins, counted from
+/// 0: the first byte after its name that is not a blank.
+std::size_t unpadded_text_start(std::string_view line);
+
 /// The kind of a line that starts with a blank and has no bar in its column.
 BodyLineKind classify_indented(std::string_view line);
 
@@ -206,7 +278,10 @@ inline bool all_blanks(const char* p, std::size_t n) {
 
 inline BodyLineKind classify_body_line(std::string_view line, const ListingLayout& layout) {
   if (line.empty()) return BodyLineKind::kHeading;
-  if (line[0] != ' ') return layout::has_date(line, layout) ? BodyLineKind::kEntry : BodyLineKind::kHeading;
+  if (line[0] != ' ') {
+    const bool entry = layout.dated() ? layout::has_date(line, layout) : layout::opens_with_name(line, layout);
+    return entry ? BodyLineKind::kEntry : BodyLineKind::kHeading;
+  }
   // The layout's own continuation line has its bar in its column, before
   // any line end: no need to look further.
   const std::size_t bar = layout.text_column - 3;  // the bar's index
@@ -225,7 +300,13 @@ inline std::size_t continuation_text_start(std::string_view line, const ListingL
   return layout::irregular_text_start(line, layout);
 }
 
+inline std::size_t entry_text_start(std::string_view line, const ListingLayout& layout) {
+  if (layout.lead == EntryLead::kUnpaddedName) return layout::unpadded_text_start(line);
+  return layout.entry_text_start();
+}
+
 inline std::string_view entry_prefix(std::string_view line, const ListingLayout& layout) {
+  if (layout.lead == EntryLead::kUnpaddedName) return line.substr(0, layout::unpadded_text_start(line));
   // A line end (CR LF at most) that begins at or before the column before
   // the text leaves the line at most one byte longer than the prefix.
   const std::size_t width = layout.prefix_width();

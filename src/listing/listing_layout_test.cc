@@ -78,6 +78,67 @@ TEST(ListingLayout, ClassifiesBodyLines) {
   for (const Row& row : rows) EXPECT_EQ(classify_body_line(row.line, kPcboardLayout), row.want) << row.line;
 }
 
+TEST(ListingLayout, LinesOfListingsLedByFileNames) {
+  // A FILES.BBS (text from 14), a name-and-size list (sizes ending in 20,
+  // text from 23) and an unpadded FILES.BBS.
+  const ListingLayout files_bbs = name_led_layout(EntryLead::kName, 0, 14, false);
+  const ListingLayout sizes = name_led_layout(EntryLead::kName, 20, 23, false);
+  const ListingLayout unpadded = name_led_layout(EntryLead::kUnpaddedName, 0, 14, false);
+  constexpr BodyLineKind kEntry = BodyLineKind::kEntry;
+  constexpr BodyLineKind kHeading = BodyLineKind::kHeading;
+  struct Row {
+    const ListingLayout& layout;
+    std::string line;
+    BodyLineKind want;
+    std::string prefix;  // of an entry line
+    bool nuked = false;
+  };
+  const Row rows[] = {
+      {files_bbs, "020NUM.ZIP   Numbers to the USA\r\n", kEntry, "020NUM.ZIP   "},
+      {files_bbs, "DNS          Domain Name Service\r\n", kEntry, "DNS          "},  // no extension
+      {files_bbs, "ASM&DOS1.doc 80386 assembler\r\n", kEntry, "ASM&DOS1.doc "},  // the name ends in column 12
+      {files_bbs, "{}~!#$%&.'()   text", kEntry, "{}~!#$%&.'() "},                 // every mark a name may hold
+      {files_bbs, "A.ZIP     12 text\r\n", kEntry, "A.ZIP     12 "},                // a size before the text
+      {files_bbs, "A.ZIP           text\r\n", kEntry, "A.ZIP        "},              // text past column 14
+      {files_bbs, "Area 1: Utilities and more\r\n", kHeading, ""},
+      {files_bbs, "LONGNAME1.ZIP A name too long\r\n", kHeading, ""},  // nine name bytes
+      {files_bbs, "FOO.ZIPX     four in the extension\r\n", kHeading, ""},
+      {files_bbs, "FOO.        a dot and no extension\r\n", kHeading, ""},
+      {files_bbs, "A.B.C        two dots\r\n", kHeading, ""},
+      {files_bbs, "SHORT.ZIP text before column 13\r\n", kHeading, ""},
+      {files_bbs, "FOO.ZIP\ttab\r\n", kHeading, ""},
+      {files_bbs, "DNS\r\n", kHeading, ""},                   // a name alone on its line
+      {files_bbs, "DNS          \r\n", kHeading, ""},          // ... with blanks after it
+      {files_bbs, "A.ZIP  1 2   text\r\n", kHeading, ""},     // two sizes
+      {files_bbs, "A.ZIP   1234567text\r\n", kHeading, ""},   // a size cut by the text column
+      {files_bbs, "\r\n", kHeading, ""},
+      {sizes, "2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)\r\n", kEntry, "2110KY.TXT      7592  "},
+      {sizes, "K.ZIP            12K  in K\r\n", kEntry, "K.ZIP            12K  ", true},
+      {sizes, "GONE.ZIP              Offline\r\n", kEntry, "GONE.ZIP              ", true},
+      {sizes, "ZERO.ZIP           0  An empty file\r\n", kEntry, "ZERO.ZIP           0  ", true},
+      {sizes, "TEN.ZIP           10  Ten bytes\r\n", kEntry, "TEN.ZIP           10  "},
+      {sizes, "BIG.ZIP        1234567 text\r\n", kHeading, ""},  // text in the column before the text column
+      {unpadded, "A.ZIP one\r\n", kEntry, "A.ZIP "},
+      {unpadded, "CCC.ZIP   three\r\n", kEntry, "CCC.ZIP   "},
+      {unpadded, "LONGNAME.ZIP  x", kEntry, "LONGNAME.ZIP  "},
+      {unpadded, "Area 1: a title\r\n", kHeading, ""},  // no extension
+      {unpadded, "A.ZIP   \r\n", kHeading, ""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(classify_body_line(row.line, row.layout), row.want) << row.line;
+    if (row.want != kEntry) continue;
+    EXPECT_EQ(entry_prefix(row.line, row.layout), row.prefix) << row.line;
+    EXPECT_EQ(entry_text_start(row.line, row.layout), row.layout.lead == EntryLead::kName ? row.layout.text_column - 2 : row.prefix.size())
+        << row.line;
+    EXPECT_EQ(is_nuked_entry(row.line, row.layout), row.nuked) << row.line;
+  }
+  // A continuation line's text from the text column, its bar passed over.
+  const std::string far_bar = blanks(29) + "| more\r\n";
+  EXPECT_EQ(far_bar.substr(continuation_text_start(far_bar, files_bbs)), "more\r\n");
+  EXPECT_EQ(files_bbs.continuation_prefix(), blanks(13));
+  EXPECT_EQ(files_bbs.wrap_width(), 65u);
+}
+
 TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
   struct Row {
     std::string line;
