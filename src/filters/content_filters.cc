@@ -168,6 +168,10 @@ bool squeeze_may_change(std::string_view text) { return !squeeze_keeps(text); }
 
 std::string& squeeze_graphics(std::string& text) {
   if (squeeze_keeps(text)) return text;
+  return squeeze_graphics_unchecked(text);
+}
+
+std::string& squeeze_graphics_unchecked(std::string& text) {
   char* const s = text.data();
   const std::size_t size = text.size();
   const auto alnum_at = [s](std::size_t i) { return is_alnum(static_cast<unsigned char>(s[i])); };

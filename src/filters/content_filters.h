@@ -25,6 +25,10 @@ bool squeeze_may_change(std::string_view text);
 /// Cuts runs of ASCII-art bytes down in one pass.
 std::string& squeeze_graphics(std::string& text);
 
+/// squeeze_graphics without its first test whether anything changes, for a
+/// caller that has made it (squeeze_may_change, scan_triggers).
+std::string& squeeze_graphics_unchecked(std::string& text);
+
 /// Writes the letters of code page 437 as plain ASCII letters (0x81 as u,
 /// 0x91 as ae, 0xE1 as ss, ...), the no-break space 0xFF as a blank, and
 /// removes every other byte from 0x80 to 0xFF. The text may grow.

@@ -42,37 +42,29 @@ static_assert((families_led_by(kAt) | families_led_by(kBar) | families_led_by(kE
 
 #if defined(__x86_64__)
 
-/// One block's classes as bit masks, bit k for byte k of the block.
-struct BlockMasks {
-  std::uint32_t other;        ///< neither a letter nor a digit
-  std::uint32_t at, bar, esc;  ///< the lead bytes
-  std::uint32_t high;  ///< from 0x80 up
-  std::uint32_t cr;
-};
-
-/// What the blocks seen so far hold. A run of three other bytes is found
-/// across block boundaries through the other bits of the two bytes in front
-/// of each block.
+/// What the blocks seen so far hold: the lead bytes, high bytes and CRs as
+/// lanes ORed together over all blocks (told apart once, at the end), and a
+/// run of three other bytes, found per block from its other bits and those
+/// of the two bytes in front of it.
 struct Accumulator {
-  std::uint32_t at = 0, bar = 0, esc = 0, high = 0, cr = 0, run3 = 0;
+  __m128i at = _mm_setzero_si128(), bar = _mm_setzero_si128(), esc = _mm_setzero_si128();
+  __m128i high = _mm_setzero_si128();  ///< bit 7 set in a lane where a high byte was
+  __m128i cr = _mm_setzero_si128();
+  std::uint32_t run3 = 0;
 
-  /// Takes a block of `width` bytes (16 or 32) whose two bytes in front are
-  /// other where bits 0 and 1 of `before` say.
-  void take(const BlockMasks& m, std::uint64_t before, unsigned width) {
-    at |= m.at;
-    bar |= m.bar;
-    esc |= m.esc;
-    high |= m.high;
-    cr |= m.cr;
-    const std::uint64_t ext = (std::uint64_t{m.other} << 2) | before;
+  /// Takes the other bits of a block of `width` bytes (16 or 32) whose two
+  /// bytes in front are other where bits 0 and 1 of `before` say.
+  void take_other(std::uint32_t other, std::uint64_t before, unsigned width) {
+    const std::uint64_t ext = (std::uint64_t{other} << 2) | before;
     run3 |= static_cast<std::uint32_t>(ext & (ext >> 1) & (ext >> 2) & ((std::uint64_t{1} << width) - 1));
   }
 
   Triggers result(std::string_view text) const {
+    const auto any = [](__m128i v) { return _mm_movemask_epi8(v) != 0; };
     Triggers t;
-    t.colors = families_of(at != 0, bar != 0, esc != 0);
-    t.high = high != 0;
-    t.squeeze = cr != 0 || run3 != 0 || squeeze_ends_change(text);
+    t.colors = families_of(any(at), any(bar), any(esc));
+    t.high = any(high);
+    t.squeeze = run3 != 0 || any(cr) || squeeze_ends_change(text);
     return t;
   }
 };
@@ -86,79 +78,75 @@ std::uint64_t before_bits(std::string_view text, std::size_t at) {
   return bits;
 }
 
-/// Sixteen bytes' classes.
-inline BlockMasks masks16(__m128i v) {
+/// Takes sixteen bytes: their triggers into the lanes, their other bits
+/// into the run check. Returns the other bits.
+inline std::uint32_t take16(__m128i v, std::uint64_t before, Accumulator& acc) {
   const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
   const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i is_digit = _mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit);
-  const __m128i is_letter = _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter);
-  const auto bits = [](__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); };
-  BlockMasks m;
-  m.other = ~bits(_mm_or_si128(is_digit, is_letter)) & 0xFFFFu;
-  m.at = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kAt)));
-  m.bar = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kBar))));
-  m.esc = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc)));
-  m.high = bits(v);
-  m.cr = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-  return m;
-}
-
-/// The scan of a text of fewer than sixteen bytes: copied into a block
-/// padded with letters, which are no trigger and join no run.
-void take_short(std::string_view text, std::size_t from, Accumulator& acc) {
-  const std::size_t n = text.size() - from;
-  alignas(16) char block[16];
-  std::memset(block, 'a', sizeof block);
-  std::memcpy(block, text.data() + from, n);
-  acc.take(masks16(_mm_load_si128(reinterpret_cast<const __m128i*>(block))), before_bits(text, from), 16);
+  const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
+  acc.at = _mm_or_si128(acc.at, _mm_cmpeq_epi8(v, _mm_set1_epi8(kAt)));
+  acc.bar = _mm_or_si128(acc.bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kBar))));
+  acc.esc = _mm_or_si128(acc.esc, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc)));
+  acc.high = _mm_or_si128(acc.high, v);
+  acc.cr = _mm_or_si128(acc.cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  const auto other = ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+  acc.take_other(other, before, 16);
+  return other;
 }
 
 /// Sixteen bytes at a time from `from` to the end; the last bytes in one
-/// block that ends with the text and overlaps the one before.
+/// block that ends with the text and overlaps the one before, or, for a
+/// text of fewer than sixteen bytes, in a block padded with letters, which
+/// are no trigger and join no run.
 void take_sse2(std::string_view text, std::size_t from, Accumulator& acc) {
   const std::size_t n = text.size();
   std::size_t i = from;
   std::uint64_t before = before_bits(text, from);
   for (; i + 16 <= n; i += 16) {
-    const BlockMasks m = masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)));
-    acc.take(m, before, 16);
-    before = m.other >> 14;
+    before = take16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), before, acc) >> 14;
   }
   if (i == n) return;
-  if (n < 16) return take_short(text, i, acc);
-  const std::size_t last = n - 16;
-  acc.take(masks16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last))), before_bits(text, last), 16);
-}
-
-/// Thirty-two bytes' classes.
-[[gnu::target("avx2")]] inline BlockMasks masks32(__m256i v) {
-  const __m256i digit = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
-  const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-  const __m256i is_digit = _mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit);
-  const __m256i is_letter = _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(25)), letter);
-  BlockMasks m;
-  m.other = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(is_digit, is_letter)));
-  m.at = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kAt))));
-  m.bar = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kBar)))));
-  m.esc = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEsc))));
-  m.high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-  m.cr = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))));
-  return m;
+  if (n >= 16) {
+    const std::size_t last = n - 16;
+    take16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last)), before_bits(text, last), acc);
+    return;
+  }
+  alignas(16) char block[16];
+  std::memset(block, 'a', sizeof block);
+  std::memcpy(block, text.data() + i, n - i);
+  take16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), before, acc);
 }
 
 /// Thirty-two bytes at a time; a rest of fewer than thirty-two goes to the
 /// sixteen-byte scan, which overlaps back into the blocks already taken.
 [[gnu::target("avx2")]] Triggers scan_avx2(std::string_view text) {
   Accumulator acc;
+  __m256i at = _mm256_setzero_si256(), bar = at, esc = at, high = at, cr = at;
   const std::size_t n = text.size();
   std::size_t i = 0;
   std::uint64_t before = 0;
   for (; i + 32 <= n; i += 32) {
-    const BlockMasks m = masks32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i)));
-    acc.take(m, before, 32);
-    before = m.other >> 30;
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
+    const __m256i digit = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
+    const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
+    const __m256i alnum = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit),
+                                          _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(25)), letter));
+    at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kAt)));
+    bar = _mm256_or_si256(bar, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kBar))));
+    esc = _mm256_or_si256(esc, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEsc)));
+    high = _mm256_or_si256(high, v);
+    cr = _mm256_or_si256(cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
+    const auto other = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(alnum));
+    acc.take_other(other, before, 32);
+    before = other >> 30;
   }
+  // The two halves of the wide lanes fold into the accumulator's.
+  acc.at = _mm_or_si128(_mm256_castsi256_si128(at), _mm256_extracti128_si256(at, 1));
+  acc.bar = _mm_or_si128(_mm256_castsi256_si128(bar), _mm256_extracti128_si256(bar, 1));
+  acc.esc = _mm_or_si128(_mm256_castsi256_si128(esc), _mm256_extracti128_si256(esc, 1));
+  acc.high = _mm_or_si128(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+  acc.cr = _mm_or_si128(_mm256_castsi256_si128(cr), _mm256_extracti128_si256(cr, 1));
   if (i < n) take_sse2(text, i, acc);
   return acc.result(text);
 }
@@ -189,6 +177,9 @@ Triggers scan_triggers_bytewise(std::string_view text) {
 
 #if defined(__x86_64__)
 
+/// The length from which the AVX2 scan is taken, where the processor has it.
+constexpr std::size_t kAvx2From = 64;
+
 Triggers scan_triggers_sse2(std::string_view text) {
   Accumulator acc;
   take_sse2(text, 0, acc);
@@ -200,12 +191,15 @@ bool triggers_use_avx2() {
   return avx2;
 }
 
-// Measured with the micro-benchmarks BM_ScanTriggers* in
-// filters_perftest.cc over description lines of the benchmark listing's
-// kinds (g++ 12, Release, one core): see bench/README.md for the figures
-// of the byte-at-a-time scan, the SSE2 scan and the AVX2 scan.
+// The AVX2 scan pays only on long texts: on the benchmark listing, whose
+// descriptions run to some forty bytes, taking every text of 32 bytes or
+// more through it cost 17.1 million instructions against 12.3 million with
+// SSE2 alone (callgrind, 5 MB, all switches, one thread), the rest of a
+// text shorter than 64 bytes going through the sixteen-byte blocks anyway.
+// The micro-benchmarks BM_ScanTriggers* (filters_perftest.cc) hold the
+// widths against each other on short and long texts.
 Triggers scan_triggers(std::string_view text) {
-  if (triggers_use_avx2() && text.size() >= 32) return scan_avx2(text);
+  if (text.size() >= kAvx2From && triggers_use_avx2()) return scan_avx2(text);
   return scan_triggers_sse2(text);
 }
 

@@ -15,7 +15,8 @@ std::string_view prepare_description(std::string_view cut, const RunOptions& opt
   // One scan tells which filters have anything to act on; the text is copied
   // only for those, and a description with nothing to act on is written
   // from the line as read.
-  const Triggers found = scan_triggers(cut);
+  const bool filters = options.colors != 0 || options.graphics || options.high_ascii;
+  const Triggers found = filters ? scan_triggers(cut) : Triggers{};
   std::string_view view = cut;
   bool squeeze = options.graphics && found.squeeze;
   if (const ColorSet colors = options.colors & found.colors) {
@@ -32,7 +33,7 @@ std::string_view prepare_description(std::string_view cut, const RunOptions& opt
   const bool high = options.high_ascii && found.high;
   if (squeeze || high) {
     if (view.data() != text.data()) text.assign(view);
-    if (squeeze) squeeze_graphics(text);
+    if (squeeze) squeeze_graphics_unchecked(text);
     if (high) strip_high_ascii(text);
     view = text;
   }
