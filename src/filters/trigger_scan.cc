@@ -196,8 +196,10 @@ bool triggers_use_avx2() {
 // more through it cost 17.1 million instructions against 12.3 million with
 // SSE2 alone (callgrind, 5 MB, all switches, one thread), the rest of a
 // text shorter than 64 bytes going through the sixteen-byte blocks anyway.
-// The micro-benchmarks BM_ScanTriggers* (filters_perftest.cc) hold the
-// widths against each other on short and long texts.
+// On long texts it does pay: the micro-benchmarks BM_ScanTriggers*
+// (filters_perftest.cc, g++ 12, Release) scan texts of about 1,000 bytes at
+// 12.9 GB/s this way against 5.5 GB/s with SSE2 alone and 0.56 GB/s a byte
+// at a time; the description lines at 2.29, 2.19 and 0.55 GB/s.
 Triggers scan_triggers(std::string_view text) {
   if (text.size() >= kAvx2From && triggers_use_avx2()) return scan_avx2(text);
   return scan_triggers_sse2(text);
