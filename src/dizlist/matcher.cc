@@ -16,10 +16,10 @@ constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kLinearScan = 8;
 
 /// Dense rows: at least the root and every state one byte deep, at most
-/// 16 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
+/// 4 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
 /// they cost about four times the text.
 constexpr std::size_t kMinDenseRows = 257;
-constexpr std::size_t kMaxDenseRows = 16384;
+constexpr std::size_t kMaxDenseRows = 4096;
 constexpr std::size_t kTextPerDenseRow = 256;
 
 /// The number of trie states the sorted entries need: the root, and for each
