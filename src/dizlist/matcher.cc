@@ -63,111 +63,151 @@ std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, cons
   }
 }
 
+/// The trie, one depth at a time: at each depth the entries still longer
+/// than it are visited in sorted order, each with the state its prefix of
+/// that depth reached; equal (state, next byte) pairs are neighbours, so the
+/// new states come out breadth first with every state's children together
+/// and in ascending byte order. A state that ends an entry gets `hit_bit`
+/// in its link.
+template <typename State>
+void build_trie(std::string_view text, std::span<const std::size_t> starts, std::vector<State>& states,
+                std::vector<unsigned char>& labels, std::uint32_t hit_bit) {
+  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
+  std::vector<std::uint32_t> alive(entries);
+  std::iota(alive.begin(), alive.end(), 0u);
+  std::vector<std::uint32_t> reached(entries, 0);
+  std::uint32_t next_id = 1;
+  for (std::size_t depth = 0; !alive.empty(); ++depth) {
+    std::size_t kept = 0;
+    std::uint32_t parent = kUnset;
+    int previous = -1;
+    std::uint32_t child = 0;
+    for (std::size_t k = 0; k < alive.size(); ++k) {
+      const std::uint32_t e = alive[k];
+      const auto byte = static_cast<unsigned char>(text[starts[e] + depth]);
+      if (reached[k] != parent) {
+        parent = reached[k];
+        states[parent].first_child = next_id;
+        previous = -1;
+      }
+      if (byte != previous) {
+        child = next_id++;
+        labels[child] = byte;
+        previous = byte;
+      }
+      if (starts[e + 1] - starts[e] == depth + 1) {
+        states[child].link = hit_bit;
+      } else {
+        alive[kept] = e;
+        reached[kept] = child;
+        ++kept;
+      }
+    }
+    alive.resize(kept);
+    reached.resize(kept);
+  }
+}
+
+/// A state without children gets the first child of the next state, so that
+/// every range first_child[s] .. first_child[s + 1] is exact; the sentinel
+/// after the last state closes the last range.
+template <typename State>
+void close_child_ranges(std::vector<State>& states, std::uint32_t total) {
+  states[total].first_child = total;
+  for (std::uint32_t s = total; s-- > 0;) {
+    if (states[s].first_child == kUnset) states[s].first_child = states[s + 1].first_child;
+  }
+}
+
+/// Suffix links in breadth-first order, so a link's target (always
+/// shallower) is complete before it is used; the hit bit is inherited along
+/// the link. `root` is the root's row of transitions.
+template <typename State>
+void link_suffixes(const std::vector<std::uint32_t>& root, std::vector<State>& states,
+                   const std::vector<unsigned char>& labels, std::uint32_t total, std::uint32_t hit_bit) {
+  for (std::uint32_t s = 0; s < total; ++s) {
+    const std::uint32_t from = s == 0 ? 0 : states[s].link & ~hit_bit;
+    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) {
+      const std::uint32_t link =
+          s == 0 ? 0 : step_in(root.data(), 1, states.data(), labels.data(), from, labels[t], hit_bit);
+      states[t].link |= link | (states[link].link & hit_bit);
+    }
+  }
+}
+
+/// Dense rows of the `rows` shallowest states, in breadth-first order: a row
+/// is its suffix link's row (always an earlier state) with its own children
+/// put in.
+template <typename State>
+std::vector<std::uint32_t> dense_rows(const std::vector<std::uint32_t>& root, const std::vector<State>& states,
+                                      const std::vector<unsigned char>& labels, std::uint32_t rows,
+                                      std::uint32_t hit_bit) {
+  std::vector<std::uint32_t> dense(std::size_t{rows} * 256);
+  std::copy(root.begin(), root.end(), dense.begin());
+  for (std::uint32_t s = 1; s < rows; ++s) {
+    const auto row = dense.begin() + std::ptrdiff_t{s} * 256;
+    const auto from = dense.begin() + std::ptrdiff_t{states[s].link & ~hit_bit} * 256;
+    std::copy(from, from + 256, row);
+    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) row[labels[t]] = t;
+  }
+  return dense;
+}
+
+/// The start filter's bits and the window they are taken over.
+struct StartFilter {
+  std::vector<std::uint64_t> bits;  ///< the near level's words, then the far level's
+  std::uint32_t window = 0;
+  std::uint32_t near_shift = 0;
+};
+
+/// The start filter: the first bytes of every entry, as many as the
+/// shortest entry has, up to four, marked in a near level indexed by the
+/// window's first two bytes (`near_words` words) and a far level hashed
+/// from the whole window (`far_bits` bits of index), as Matcher reads them.
+StartFilter start_filter(std::string_view text, std::span<const std::size_t> starts, std::size_t near_words,
+                         unsigned far_bits) {
+  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
+  std::size_t shortest = 4;
+  for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
+  StartFilter filter;
+  filter.bits.assign(near_words + (std::size_t{1} << (far_bits - 6)), 0);
+  filter.window = static_cast<std::uint32_t>(shortest);
+  filter.near_shift = filter.window >= 2 ? 8 * (filter.window - 2) : 0;
+  for (std::size_t i = 0; i < entries; ++i) {
+    std::uint32_t head = 0;
+    for (std::size_t k = 0; k < filter.window; ++k) head = (head << 8) | static_cast<unsigned char>(text[starts[i] + k]);
+    const std::size_t n = head >> filter.near_shift;
+    const std::size_t f = window_hash(head, far_bits);
+    filter.bits[n >> 6] |= std::uint64_t{1} << (n & 63);
+    filter.bits[near_words + (f >> 6)] |= std::uint64_t{1} << (f & 63);
+  }
+  return filter;
+}
+
 }  // namespace
 
 bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
   const std::size_t count = count_states(text, starts);
   // State numbers and the hit bit share 32 bits.
   if (count >= kHit - 1) return false;
   const auto total = static_cast<std::uint32_t>(count);
 
-  std::vector<std::uint32_t> root(256, 0);
   std::vector<State> states(count + 1, State{kUnset, 0});
   std::vector<unsigned char> labels(count + 1, 0);
-
-  // Trie, one depth at a time. At each depth the entries still longer than
-  // it are visited in sorted order, each with the state its prefix of that
-  // depth reached; equal (state, next byte) pairs are neighbours, so the
-  // new states come out breadth first with every state's children together
-  // and in ascending byte order.
-  {
-    std::vector<std::uint32_t> alive(entries);
-    std::iota(alive.begin(), alive.end(), 0u);
-    std::vector<std::uint32_t> reached(entries, 0);
-    std::uint32_t next_id = 1;
-    for (std::size_t depth = 0; !alive.empty(); ++depth) {
-      std::size_t kept = 0;
-      std::uint32_t parent = kUnset;
-      int previous = -1;
-      std::uint32_t child = 0;
-      for (std::size_t k = 0; k < alive.size(); ++k) {
-        const std::uint32_t e = alive[k];
-        const auto byte = static_cast<unsigned char>(text[starts[e] + depth]);
-        if (reached[k] != parent) {
-          parent = reached[k];
-          states[parent].first_child = next_id;
-          previous = -1;
-        }
-        if (byte != previous) {
-          child = next_id++;
-          labels[child] = byte;
-          previous = byte;
-        }
-        if (starts[e + 1] - starts[e] == depth + 1) {
-          states[child].link = kHit;
-        } else {
-          alive[kept] = e;
-          reached[kept] = child;
-          ++kept;
-        }
-      }
-      alive.resize(kept);
-      reached.resize(kept);
-    }
-  }
-
-  // A state without children gets the first child of the next state, so that
-  // every range first_child[s] .. first_child[s + 1] is exact.
-  states[total].first_child = total;
-  for (std::uint32_t s = total; s-- > 0;) {
-    if (states[s].first_child == kUnset) states[s].first_child = states[s + 1].first_child;
-  }
+  build_trie(text, starts, states, labels, kHit);
+  close_child_ranges(states, total);
+  std::vector<std::uint32_t> root(256, 0);
   for (std::uint32_t t = states[0].first_child; t < states[1].first_child; ++t) root[labels[t]] = t;
-
-  // Suffix links in breadth-first order, so a link's target (always shallower)
-  // is complete before it is used; the hit bit is inherited along the link.
-  for (std::uint32_t s = 0; s < total; ++s) {
-    const std::uint32_t from = s == 0 ? 0 : states[s].link & ~kHit;
-    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) {
-      const std::uint32_t link =
-          s == 0 ? 0 : step_in(root.data(), 1, states.data(), labels.data(), from, labels[t], kHit);
-      states[t].link |= link | (states[link].link & kHit);
-    }
-  }
-
-  // Dense rows of the shallowest states, in breadth-first order: a row is its
-  // suffix link's row (always an earlier state) with its own children put in.
+  link_suffixes(root, states, labels, total, kHit);
   const auto rows = static_cast<std::uint32_t>(
       std::min<std::size_t>(count, std::clamp(text.size() / kTextPerDenseRow, kMinDenseRows, kMaxDenseRows)));
-  std::vector<std::uint32_t> dense(std::size_t{rows} * 256);
-  std::copy(root.begin(), root.end(), dense.begin());
-  for (std::uint32_t s = 1; s < rows; ++s) {
-    const auto row = dense.begin() + std::ptrdiff_t{s} * 256;
-    const auto from = dense.begin() + std::ptrdiff_t{states[s].link & ~kHit} * 256;
-    std::copy(from, from + 256, row);
-    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) row[labels[t]] = t;
-  }
-
-  // The start filter: the first bytes of every entry, as many as the
-  // shortest entry has, up to four.
-  std::size_t shortest = 4;
-  for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
-  std::vector<std::uint64_t> filter(kNearWords + (std::size_t{1} << (kFarBits - 6)), 0);
-  const auto window = static_cast<std::uint32_t>(shortest);
-  near_shift_ = window >= 2 ? 8 * (window - 2) : 0;
-  for (std::size_t i = 0; i < entries; ++i) {
-    std::uint32_t head = 0;
-    for (std::size_t k = 0; k < window; ++k) head = (head << 8) | static_cast<unsigned char>(text[starts[i] + k]);
-    const std::size_t n = near_bit(head);
-    const std::size_t f = far_bit(head);
-    filter[n >> 6] |= std::uint64_t{1} << (n & 63);
-    filter[kNearWords + (f >> 6)] |= std::uint64_t{1} << (f & 63);
-  }
+  std::vector<std::uint32_t> dense = dense_rows(root, states, labels, rows, kHit);
+  StartFilter filter = start_filter(text, starts, kNearWords, kFarBits);
 
   dense_rows_ = rows;
-  starts_filter_ = std::move(filter);
-  window_ = window;
+  starts_filter_ = std::move(filter.bits);
+  window_ = filter.window;
+  near_shift_ = filter.near_shift;
   dense_ = std::move(dense);
   states_ = std::move(states);
   labels_ = std::move(labels);

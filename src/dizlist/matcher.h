@@ -10,6 +10,9 @@
 
 namespace vork {
 
+/// The start filter's hash of an entry's first bytes: an index of `bits` bits.
+constexpr std::size_t window_hash(std::uint32_t window, unsigned bits) { return (window * 0x85EBCA77u) >> (32 - bits); }
+
 /// A multi-pattern automaton (Aho-Corasick) over a set of entries that tells
 /// whether a text contains any of them, in time linear in the text's length
 /// whatever the number of entries. The trie's states are numbered breadth
@@ -72,7 +75,7 @@ class Matcher {
 
   /// The first level's bit for a window, then the second level's.
   std::size_t near_bit(std::uint32_t window) const { return window >> near_shift_; }
-  static std::size_t far_bit(std::uint32_t window) { return (window * 0x85EBCA77u) >> (32 - kFarBits); }
+  static std::size_t far_bit(std::uint32_t window) { return window_hash(window, kFarBits); }
 
   /// True when both levels mark the window.
   bool may_start_entry(std::uint32_t window) const {
