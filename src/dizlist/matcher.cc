@@ -153,33 +153,63 @@ std::vector<std::uint32_t> dense_rows(const std::vector<std::uint32_t>& root, co
   return dense;
 }
 
-/// The start filter's bits and the window they are taken over.
+/// The start filter's bits and the windows they are taken over.
 struct StartFilter {
   std::vector<std::uint64_t> bits;  ///< the near level's words, then the far level's
   std::uint32_t window = 0;
   std::uint32_t near_shift = 0;
+  std::uint32_t stride = 1;
+  std::uint32_t shortest = 0;
+  unsigned far_bits = 0;
 };
 
-/// The start filter: the first bytes of every entry, as many as the
-/// shortest entry has, up to four, marked in a near level indexed by the
-/// window's first two bytes (`near_words` words) and a far level hashed
-/// from the whole window (`far_bits` bits of index), as Matcher reads them.
-StartFilter start_filter(std::string_view text, std::span<const std::size_t> starts, std::size_t near_words,
-                         unsigned far_bits) {
+/// The most windows the start filter marks: the stride is cut down for
+/// lists of many entries, so that its far level stays within 2 MiB.
+constexpr std::size_t kMaxMarkedWindows = std::size_t{1} << 21;
+/// The longest stride: past it the lookups saved no longer pay for the
+/// larger filter.
+constexpr std::size_t kMaxStride = 32;
+/// The far level's bits per window marked, as a power of two, and its bounds.
+constexpr unsigned kFarBitsPerWindow = 3;
+constexpr unsigned kMinFarBits = 16;
+constexpr unsigned kMaxFarBits = 24;
+
+/// The start filter: windows of as many bytes as the shortest entry has, up
+/// to four, at offsets 0 to stride - 1 of every entry, where the shortest
+/// entry has room for that many windows; marked in a near level indexed by
+/// the window's first two bytes (`near_words` words) and a far level hashed
+/// from the whole window, as Matcher reads them.
+StartFilter start_filter(std::string_view text, std::span<const std::size_t> starts, std::size_t near_words) {
   const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  std::size_t shortest = 4;
+  std::size_t shortest = std::numeric_limits<std::size_t>::max();
   for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
+  if (entries == 0) shortest = 1;
   StartFilter filter;
-  filter.bits.assign(near_words + (std::size_t{1} << (far_bits - 6)), 0);
-  filter.window = static_cast<std::uint32_t>(shortest);
+  filter.window = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, 4));
   filter.near_shift = filter.window >= 2 ? 8 * (filter.window - 2) : 0;
+  const std::size_t room = shortest - filter.window + 1;
+  const std::size_t budget = std::max<std::size_t>(1, kMaxMarkedWindows / std::max<std::size_t>(entries, 1));
+  filter.stride = static_cast<std::uint32_t>(std::min({room, budget, kMaxStride}));
+  filter.shortest = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, std::numeric_limits<std::uint32_t>::max()));
+  const std::size_t windows = entries * filter.stride;
+  unsigned far_bits = kMinFarBits;
+  while (far_bits < kMaxFarBits && (std::size_t{1} << far_bits) < (windows << kFarBitsPerWindow)) ++far_bits;
+  filter.far_bits = far_bits;
+  filter.bits.assign(near_words + (std::size_t{1} << (far_bits - 6)), 0);
+  // The windows of an entry, one after the other: each takes the next byte
+  // in and lets the first go out.
+  const std::uint32_t mask = filter.window == 4 ? 0xFFFF'FFFFu : (std::uint32_t{1} << (8 * filter.window)) - 1;
   for (std::size_t i = 0; i < entries; ++i) {
+    const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
     std::uint32_t head = 0;
-    for (std::size_t k = 0; k < filter.window; ++k) head = (head << 8) | static_cast<unsigned char>(text[starts[i] + k]);
-    const std::size_t n = head >> filter.near_shift;
-    const std::size_t f = window_hash(head, far_bits);
-    filter.bits[n >> 6] |= std::uint64_t{1} << (n & 63);
-    filter.bits[near_words + (f >> 6)] |= std::uint64_t{1} << (f & 63);
+    for (std::size_t k = 0; k + 1 < filter.window; ++k) head = (head << 8) | entry[k];
+    for (std::size_t offset = 0; offset < filter.stride; ++offset) {
+      head = ((head << 8) | entry[offset + filter.window - 1]) & mask;
+      const std::size_t n = head >> filter.near_shift;
+      const std::size_t f = window_hash(head, far_bits);
+      filter.bits[n >> 6] |= std::uint64_t{1} << (n & 63);
+      filter.bits[near_words + (f >> 6)] |= std::uint64_t{1} << (f & 63);
+    }
   }
   return filter;
 }
@@ -202,12 +232,15 @@ bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
   const auto rows = static_cast<std::uint32_t>(
       std::min<std::size_t>(count, std::clamp(text.size() / kTextPerDenseRow, kMinDenseRows, kMaxDenseRows)));
   std::vector<std::uint32_t> dense = dense_rows(root, states, labels, rows, kHit);
-  StartFilter filter = start_filter(text, starts, kNearWords, kFarBits);
+  StartFilter filter = start_filter(text, starts, kNearWords);
 
   dense_rows_ = rows;
   starts_filter_ = std::move(filter.bits);
   window_ = filter.window;
   near_shift_ = filter.near_shift;
+  stride_ = filter.stride;
+  shortest_ = filter.shortest;
+  far_bits_ = filter.far_bits;
   dense_ = std::move(dense);
   states_ = std::move(states);
   labels_ = std::move(labels);
@@ -219,15 +252,20 @@ std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
 }
 
 bool Matcher::contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const {
-  if (empty() || text.size() < window_) return false;
-  // Slide a window of the entries' first-bytes length over the text: the
-  // automaton starts at the first window that may begin an entry. No match
-  // can begin before it, so the walk from there decides.
-  const std::uint32_t mask = window_ == 4 ? 0xFFFF'FFFFu : (std::uint32_t{1} << (8 * window_)) - 1;
-  std::uint32_t head = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    head = ((head << 8) | fold[static_cast<unsigned char>(text[i])]) & mask;
-    if (i + 1 >= window_ && may_start_entry(head)) return walk(text.substr(i + 1 - window_), fold);
+  if (empty() || text.size() < shortest_) return false;
+  // The windows at multiples of the stride, up to the last one that fits:
+  // the automaton starts stride_ - 1 bytes before the first that may begin
+  // or lie in an entry's first bytes. No match can begin before that, so
+  // the walk from there decides.
+  const std::size_t last = text.size() - window_;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t at = 0; at <= last; at += stride_) {
+    std::uint32_t head = 0;
+    for (std::uint32_t k = 0; k < window_; ++k) head = (head << 8) | fold[bytes[at + k]];
+    if (may_start_entry(head)) {
+      const std::size_t from = at >= stride_ - 1 ? at - (stride_ - 1) : 0;
+      return walk(text.substr(from), fold);
+    }
   }
   return false;
 }
@@ -250,6 +288,9 @@ void Matcher::clear() {
   starts_filter_ = {};
   window_ = 0;
   near_shift_ = 0;
+  stride_ = 1;
+  shortest_ = 0;
+  far_bits_ = 16;
   dense_ = {};
   states_ = {};
   labels_ = {};

@@ -61,21 +61,25 @@ class Matcher {
   /// The state reached from `state` on `byte`, following suffix links.
   std::uint32_t step(std::uint32_t state, unsigned char byte) const;
 
-  /// Every entry begins with a window of `window_` bytes (1 to 4, the
-  /// shortest entry's length at most). A text in which no window is marked
-  /// in the start filter holds no entry, and the automaton need only start
-  /// where the first marked window begins. The filter has two levels: the
-  /// first indexed directly by the window's first two bytes (its only byte
-  /// for one-byte windows), small enough to stay in the first-level cache and
-  /// costing no arithmetic; the second, hashed from the whole window, settles
-  /// what the first lets through with few false alarms.
+  /// Windows of `window_` bytes (1 to 4, the shortest entry's length at
+  /// most) are looked up in the start filter, which marks the windows at
+  /// offsets 0 to stride_ - 1 of every entry. An entry of the text, at least
+  /// shortest_ = window_ + stride_ - 1 bytes long, then covers a marked
+  /// window that begins at a multiple of stride_, so only those windows are
+  /// looked up: one in stride_. A text in which none is marked holds no
+  /// entry, and the automaton need only start stride_ - 1 bytes before the
+  /// first marked one. The filter has two levels: the first indexed directly
+  /// by the window's first two bytes (its only byte for one-byte windows),
+  /// small enough to stay in the first-level cache and costing no
+  /// arithmetic; the second, hashed from the whole window and sized to the
+  /// number of windows marked, settles what the first lets through with few
+  /// false alarms.
   static constexpr unsigned kNearBits = 16;
-  static constexpr unsigned kFarBits = 21;
   static constexpr std::size_t kNearWords = std::size_t{1} << (kNearBits - 6);
 
   /// The first level's bit for a window, then the second level's.
   std::size_t near_bit(std::uint32_t window) const { return window >> near_shift_; }
-  static std::size_t far_bit(std::uint32_t window) { return window_hash(window, kFarBits); }
+  std::size_t far_bit(std::uint32_t window) const { return window_hash(window, far_bits_); }
 
   /// True when both levels mark the window.
   bool may_start_entry(std::uint32_t window) const {
@@ -93,6 +97,9 @@ class Matcher {
   std::vector<std::uint64_t> starts_filter_;  // the small level, then the large one
   std::uint32_t window_ = 0;
   std::uint32_t near_shift_ = 0;  // 8 * (window_ - 2), or 0 for one-byte windows
+  std::uint32_t stride_ = 1;      // one window in stride_ is looked up
+  std::uint32_t shortest_ = 0;    // the shortest entry's length, window_ + stride_ - 1 at least
+  unsigned far_bits_ = 16;        // the second level has 2^far_bits_ bits
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
   std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c
