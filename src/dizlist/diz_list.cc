@@ -18,18 +18,6 @@ namespace {
 /// state numbers are 31 bits wide.
 constexpr std::size_t kMaxText = (std::size_t{1} << 31) - 2;
 
-/// Byte maps applied to the key as the matcher reads it.
-constexpr std::array<unsigned char, 256> kSame = [] {
-  std::array<unsigned char, 256> map{};
-  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i);
-  return map;
-}();
-constexpr std::array<unsigned char, 256> kLower = [] {
-  std::array<unsigned char, 256> map = kSame;
-  for (std::size_t c = 'A'; c <= 'Z'; ++c) map[c] = static_cast<unsigned char>(c - 'A' + 'a');
-  return map;
-}();
-
 /// True when `a` sorts before `b`: byte by byte, unsigned, a proper prefix first.
 bool sorts_before(std::string_view a, std::string_view b) {
   const int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
@@ -168,15 +156,15 @@ bool sort_and_build(DizList& list) {
   return true;
 }
 
-bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key) {
+bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
+                      bool may_hold_codes) {
   if (list.matcher.empty()) return false;
-  const auto& fold = case_sensitive ? kSame : kLower;
   // A description without a colour lead-in byte is its own key once folded:
   // the matcher folds as it reads, so no copy is needed.
-  if (!may_hold_color_codes(description)) return list.matcher.contains_any(description, fold);
+  if (!may_hold_codes || !may_hold_color_codes(description)) return list.matcher.contains_any(description, case_sensitive);
   key.assign(description);
   strip_all_colors(key);
-  return list.matcher.contains_any(key, fold);
+  return list.matcher.contains_any(key, case_sensitive);
 }
 
 void free_list(DizList& list) {

@@ -1,6 +1,8 @@
 #include "dizlist/matcher.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -157,11 +159,53 @@ std::vector<std::uint32_t> dense_rows(const std::vector<std::uint32_t>& root, co
 struct StartFilter {
   std::vector<std::uint64_t> bits;  ///< the near level's words, then the far level's
   std::uint32_t window = 0;
-  std::uint32_t near_shift = 0;
+  std::uint64_t near_mask = 0;
   std::uint32_t stride = 1;
   std::uint32_t shortest = 0;
   unsigned far_bits = 0;
 };
+
+/// Byte maps applied to the text as the automaton reads it.
+constexpr std::array<unsigned char, 256> kSame = [] {
+  std::array<unsigned char, 256> map{};
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i);
+  return map;
+}();
+constexpr std::array<unsigned char, 256> kLower = [] {
+  std::array<unsigned char, 256> map = kSame;
+  for (std::size_t c = 'A'; c <= 'Z'; ++c) map[c] = static_cast<unsigned char>(c - 'A' + 'a');
+  return map;
+}();
+
+/// The eight bytes of `word` with A to Z made lower case, all at once: a
+/// byte below 0x80 that is at least 'A' and not above 'Z' gets its 0x20 bit.
+constexpr std::uint64_t lower_word(std::uint64_t word) {
+  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
+  constexpr std::uint64_t kLow7 = 0x7F7F'7F7F'7F7F'7F7Full;
+  constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ull;
+  const std::uint64_t low7 = word & kLow7;
+  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'A');      // bit 7: at least 'A'
+  const std::uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);  // bit 7: above 'Z'
+  const std::uint64_t upper = from_a & ~past_z & ~word & kHigh;
+  return word | (upper >> 2);
+}
+
+static_assert(lower_word(0x405A'415B'60C1'7A61ull) == 0x407A'615B'60C1'7A61ull,
+              "only A to Z change: '@' 'Z' 'A' '[' '`' 0xC1 'z' 'a'");
+
+/// The `bytes` bytes (1 to 8) at `p` as a window: byte k in bits 8k.
+inline std::uint64_t load_window(const unsigned char* p, std::size_t bytes) {
+  std::uint64_t word = 0;
+  if (bytes == 8) {
+    std::memcpy(&word, p, 8);
+  } else {
+    for (std::size_t k = 0; k < bytes; ++k) word |= std::uint64_t{p[k]} << (8 * k);
+  }
+  return word;
+}
+
+/// The longest window: eight bytes, one word.
+constexpr std::size_t kMaxWindow = 8;
 
 /// The most windows the start filter marks: the stride is cut down for
 /// lists of many entries, so that its far level stays within 2 MiB.
@@ -170,12 +214,12 @@ constexpr std::size_t kMaxMarkedWindows = std::size_t{1} << 21;
 /// larger filter.
 constexpr std::size_t kMaxStride = 32;
 /// The far level's bits per window marked, as a power of two, and its bounds.
-constexpr unsigned kFarBitsPerWindow = 3;
+constexpr unsigned kFarBitsPerWindow = 4;
 constexpr unsigned kMinFarBits = 16;
 constexpr unsigned kMaxFarBits = 24;
 
 /// The start filter: windows of as many bytes as the shortest entry has, up
-/// to four, at offsets 0 to stride - 1 of every entry, where the shortest
+/// to eight, at offsets 0 to stride - 1 of every entry, where the shortest
 /// entry has room for that many windows; marked in a near level indexed by
 /// the window's first two bytes (`near_words` words) and a far level hashed
 /// from the whole window, as Matcher reads them.
@@ -185,8 +229,8 @@ StartFilter start_filter(std::string_view text, std::span<const std::size_t> sta
   for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
   if (entries == 0) shortest = 1;
   StartFilter filter;
-  filter.window = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, 4));
-  filter.near_shift = filter.window >= 2 ? 8 * (filter.window - 2) : 0;
+  filter.window = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, kMaxWindow));
+  filter.near_mask = filter.window >= 2 ? 0xFFFF : 0xFF;
   const std::size_t room = shortest - filter.window + 1;
   const std::size_t budget = std::max<std::size_t>(1, kMaxMarkedWindows / std::max<std::size_t>(entries, 1));
   filter.stride = static_cast<std::uint32_t>(std::min({room, budget, kMaxStride}));
@@ -196,16 +240,11 @@ StartFilter start_filter(std::string_view text, std::span<const std::size_t> sta
   while (far_bits < kMaxFarBits && (std::size_t{1} << far_bits) < (windows << kFarBitsPerWindow)) ++far_bits;
   filter.far_bits = far_bits;
   filter.bits.assign(near_words + (std::size_t{1} << (far_bits - 6)), 0);
-  // The windows of an entry, one after the other: each takes the next byte
-  // in and lets the first go out.
-  const std::uint32_t mask = filter.window == 4 ? 0xFFFF'FFFFu : (std::uint32_t{1} << (8 * filter.window)) - 1;
   for (std::size_t i = 0; i < entries; ++i) {
     const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
-    std::uint32_t head = 0;
-    for (std::size_t k = 0; k + 1 < filter.window; ++k) head = (head << 8) | entry[k];
     for (std::size_t offset = 0; offset < filter.stride; ++offset) {
-      head = ((head << 8) | entry[offset + filter.window - 1]) & mask;
-      const std::size_t n = head >> filter.near_shift;
+      const std::uint64_t head = load_window(entry + offset, filter.window);
+      const std::size_t n = static_cast<std::size_t>(head & filter.near_mask);
       const std::size_t f = window_hash(head, far_bits);
       filter.bits[n >> 6] |= std::uint64_t{1} << (n & 63);
       filter.bits[near_words + (f >> 6)] |= std::uint64_t{1} << (f & 63);
@@ -237,7 +276,7 @@ bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) 
   dense_rows_ = rows;
   starts_filter_ = std::move(filter.bits);
   window_ = filter.window;
-  near_shift_ = filter.near_shift;
+  near_mask_ = filter.near_mask;
   stride_ = filter.stride;
   shortest_ = filter.shortest;
   far_bits_ = filter.far_bits;
@@ -251,20 +290,25 @@ std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
   return step_in(dense_.data(), dense_rows_, states_.data(), labels_.data(), state, byte, kHit);
 }
 
-bool Matcher::contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const {
+std::uint64_t Matcher::window_at(std::string_view text, std::size_t at, bool lower) const {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  // Eight bytes at once where the text has them, else only the window's.
+  const std::uint64_t word = at + 8 <= text.size() ? load_window(p, 8) : load_window(p, window_);
+  const std::uint64_t head = window_ == 8 ? word : word & ((std::uint64_t{1} << (8 * window_)) - 1);
+  return lower ? lower_word(head) : head;
+}
+
+bool Matcher::contains_any(std::string_view text, bool case_sensitive) const {
   if (empty() || text.size() < shortest_) return false;
   // The windows at multiples of the stride, up to the last one that fits:
   // the automaton starts stride_ - 1 bytes before the first that may begin
   // or lie in an entry's first bytes. No match can begin before that, so
   // the walk from there decides.
   const std::size_t last = text.size() - window_;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t at = 0; at <= last; at += stride_) {
-    std::uint32_t head = 0;
-    for (std::uint32_t k = 0; k < window_; ++k) head = (head << 8) | fold[bytes[at + k]];
-    if (may_start_entry(head)) {
+    if (may_start_entry(window_at(text, at, !case_sensitive))) {
       const std::size_t from = at >= stride_ - 1 ? at - (stride_ - 1) : 0;
-      return walk(text.substr(from), fold);
+      return walk(text.substr(from), case_sensitive ? kSame : kLower);
     }
   }
   return false;
@@ -287,7 +331,7 @@ void Matcher::clear() {
   dense_rows_ = 0;
   starts_filter_ = {};
   window_ = 0;
-  near_shift_ = 0;
+  near_mask_ = 0;
   stride_ = 1;
   shortest_ = 0;
   far_bits_ = 16;

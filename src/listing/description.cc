@@ -27,7 +27,10 @@ std::string_view prepare_description(std::string_view cut, const RunOptions& opt
     squeeze = options.graphics && squeeze_may_change(view);
   }
   if (!content_test(view, options.ratio)) return {};
-  if (find_description(list, options.case_sensitive, view, key)) return {};
+  // The scan, when it ran, looked for the lead bytes of every family, and
+  // stripping takes codes out without bringing any in.
+  const bool may_hold_codes = !filters || found.colors != 0;
+  if (find_description(list, options.case_sensitive, view, key, may_hold_codes)) return {};
   if (options.zipzap && is_zipzap_line(view)) return {};
   // Stripping never brings a high byte in, so the scan's answer holds.
   const bool high = options.high_ascii && found.high;
