@@ -60,11 +60,18 @@ struct Accumulator {
   }
 
   Triggers result(std::string_view text) const {
+    Triggers t = result_without_ends();
+    t.squeeze = t.squeeze || squeeze_ends_change(text);
+    return t;
+  }
+
+  /// The same, the squeeze's tests at the text's two ends left out.
+  Triggers result_without_ends() const {
     const auto any = [](__m128i v) { return _mm_movemask_epi8(v) != 0; };
     Triggers t;
     t.colors = families_of(any(at), any(bar), any(esc));
     t.high = any(high);
-    t.squeeze = run3 != 0 || any(cr) || squeeze_ends_change(text);
+    t.squeeze = run3 != 0 || any(cr);
     return t;
   }
 };
@@ -116,6 +123,79 @@ void take_sse2(std::string_view text, std::size_t from, Accumulator& acc) {
   std::memset(block, 'a', sizeof block);
   std::memcpy(block, text.data() + i, n - i);
   take16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), before, acc);
+}
+
+/// The lanes of sixteen bytes at `p` ORed into `acc`'s (the lead bytes, high
+/// bytes and CRs); returns their other bits: bit k set where byte k is
+/// neither a letter nor a digit.
+inline std::uint32_t classify16(const char* p, Accumulator& acc) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                                     _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
+  acc.at = _mm_or_si128(acc.at, _mm_cmpeq_epi8(v, _mm_set1_epi8(kAt)));
+  acc.bar = _mm_or_si128(acc.bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kBar))));
+  acc.esc = _mm_or_si128(acc.esc, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc)));
+  acc.high = _mm_or_si128(acc.high, v);
+  acc.cr = _mm_or_si128(acc.cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+}
+
+/// Sixteen bytes at a time, their other bits gathered into one word per
+/// sixty-four bytes, so that runs and ends are read off the word with no
+/// look at the bytes around a block. The last bytes come in one block that
+/// ends with the text and overlaps the one before; a text of fewer than
+/// sixteen bytes in a block padded with letters, which are no trigger and
+/// join no run.
+Triggers scan_words_sse2(std::string_view text) {
+  Accumulator acc;
+  const std::size_t n = text.size();
+  const char* s = text.data();
+  if (n < 16) {
+    alignas(16) char block[16];
+    std::memset(block, 'a', sizeof block);
+    if (n > 0) std::memcpy(block, s, n);
+    const std::uint32_t other = classify16(block, acc);
+    acc.run3 = other & (other >> 1) & (other >> 2);
+    // Fewer than two bytes change unless they are one letter or digit.
+    const bool ends = n < 2 ? !(n == 1 && (other & 1) == 0) : (other & 3) == 3 || ((other >> (n - 2)) & 3) == 3;
+    Triggers t = acc.result_without_ends();
+    t.squeeze = t.squeeze || ends;
+    return t;
+  }
+  std::uint64_t run3 = 0;
+  std::uint64_t carry = 0;  // bit 0: the byte two before the group is other; bit 1: the byte just before
+  bool ends = false;
+  for (std::size_t group = 0; group < n; group += 64) {
+    const std::size_t end = n - group < 64 ? n : group + 64;
+    std::uint64_t other = 0;
+    std::size_t at = group;
+    for (; at + 16 <= end; at += 16) other |= std::uint64_t{classify16(s + at, acc)} << (at - group);
+    if (at < end) {
+      const std::size_t last = n - 16;
+      const std::uint64_t bits = classify16(s + last, acc);
+      other |= last >= group ? bits << (last - group) : bits >> (group - last);
+    }
+    run3 |= other & (other >> 1) & (other >> 2);
+    const std::size_t length = end - group;
+    if (group == 0) {
+      ends = (other & 3) == 3;
+    } else {
+      // Runs across the group's start.
+      run3 |= ((carry == 3 && (other & 1) != 0) || ((carry & 2) != 0 && (other & 3) == 3)) ? 1 : 0;
+    }
+    if (end == n) {
+      const std::uint64_t last2 = length >= 2 ? (other >> (length - 2)) & 3 : (carry >> 1) | ((other & 1) << 1);
+      ends = ends || last2 == 3;
+    } else {
+      carry = other >> 62;
+    }
+  }
+  acc.run3 = run3 != 0 ? 1 : 0;
+  Triggers t = acc.result_without_ends();
+  t.squeeze = t.squeeze || ends;
+  return t;
 }
 
 /// Thirty-two bytes at a time; a rest of fewer than thirty-two goes to the
@@ -180,11 +260,7 @@ Triggers scan_triggers_bytewise(std::string_view text) {
 /// The length from which the AVX2 scan is taken, where the processor has it.
 constexpr std::size_t kAvx2From = 64;
 
-Triggers scan_triggers_sse2(std::string_view text) {
-  Accumulator acc;
-  take_sse2(text, 0, acc);
-  return acc.result(text);
-}
+Triggers scan_triggers_sse2(std::string_view text) { return scan_words_sse2(text); }
 
 bool triggers_use_avx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");

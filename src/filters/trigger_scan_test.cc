@@ -70,10 +70,11 @@ TEST(TriggerScanTest, FixedTexts) {
 
 TEST(TriggerScanTest, EveryLengthAndOffset) {
   // The vector scans take blocks of 16 and 32 bytes, the last one
-  // overlapping, and carry runs across block boundaries: a trigger must be
-  // found wherever it stands, and a run of three wherever it starts.
+  // overlapping, and carry runs across block boundaries and across the
+  // words of 64 bytes they gather: a trigger must be found wherever it
+  // stands, and a run of three wherever it starts.
   const std::string triggers[] = {"@", "|", "\x1b", "\xb0", "\r", "--", "---", ". ."};
-  for (std::size_t n = 0; n <= 100; ++n) {
+  for (std::size_t n = 0; n <= 140; ++n) {
     const std::string plain(n, 'a');
     ExpectScansAgree(plain);
     for (const std::string& trigger : triggers) {
