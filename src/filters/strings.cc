@@ -11,7 +11,7 @@ std::string_view substring(std::string_view text, int position, int count) {
   return text.substr(start, static_cast<std::size_t>(count));
 }
 
-std::string_view trimmed_view(std::string_view text) {
+std::string_view trimmed_blanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
   if (last == std::string_view::npos) return {};
   const std::size_t first = text.find_first_not_of(' ');

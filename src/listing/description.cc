@@ -28,9 +28,12 @@ std::string_view prepare_description(std::string_view cut, const RunOptions& opt
   }
   if (!content_test(view, options.ratio)) return {};
   // The scan, when it ran, looked for the lead bytes of every family, and
-  // stripping takes codes out without bringing any in.
-  const bool may_hold_codes = !filters || found.colors != 0;
-  if (find_description(list, options.case_sensitive, view, key, may_hold_codes)) return {};
+  // stripping takes codes out without bringing any in. Without a list there
+  // is nothing to look up.
+  if (!list.matcher.empty() &&
+      find_description(list, options.case_sensitive, view, key, !filters || found.colors != 0)) {
+    return {};
+  }
   if (options.zipzap && is_zipzap_line(view)) return {};
   // Stripping never brings a high byte in, so the scan's answer holds.
   const bool high = options.high_ascii && found.high;
