@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
-#include <numeric>
 #include <utility>
+
+#include "filters/byte_scan.h"
 
 namespace vork {
 
@@ -18,27 +20,61 @@ constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kLinearScan = 8;
 
 /// Dense rows: at least the root and every state one byte deep, at most
-/// 4 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
-/// they cost about four times the text.
+/// 1 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
+/// they cost about four times the text. The start filter lets few texts
+/// reach the walk, so more rows would cost memory and save little: on 5 MB
+/// of the benchmark listing with 10,000 phrases, 4 MiB of rows took the
+/// walk 0.16 million instructions fewer of 115 million.
 constexpr std::size_t kMinDenseRows = 257;
-constexpr std::size_t kMaxDenseRows = 4096;
+constexpr std::size_t kMaxDenseRows = 1024;
 constexpr std::size_t kTextPerDenseRow = 256;
 
-/// The number of trie states the sorted entries need: the root, and for each
-/// entry the bytes it does not share with the entry before it.
-std::size_t count_states(std::string_view text, std::span<const std::size_t> starts) {
-  std::size_t count = 1;
-  for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-    const std::string_view entry = text.substr(starts[i], starts[i + 1] - starts[i]);
-    std::size_t shared = 0;
-    if (i > 0) {
-      const std::string_view before = text.substr(starts[i - 1], starts[i] - starts[i - 1]);
-      const auto limit = std::min(before.size(), entry.size());
-      while (shared < limit && before[shared] == entry[shared]) ++shared;
-    }
-    count += entry.size() - shared;
+/// The length of the prefix that `a` and `b` share, eight bytes at a time.
+std::size_t shared_prefix(std::string_view a, std::string_view b) {
+  const std::size_t limit = std::min(a.size(), b.size());
+  std::size_t shared = 0;
+  for (; shared + 8 <= limit; shared += 8) {
+    const std::uint64_t differ = load_word(a.data() + shared) ^ load_word(b.data() + shared);
+    if (differ != 0) return shared + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
   }
-  return count;
+  while (shared < limit && a[shared] == b[shared]) ++shared;
+  return shared;
+}
+
+/// What one pass over the sorted entries tells of their trie: the prefix
+/// each entry shares with the one before it, the states at each depth (the
+/// root alone at depth 0), and the states in all. Entry i adds one state
+/// for each of its bytes past the prefix it shares.
+struct TrieShape {
+  std::vector<std::uint32_t> shared;
+  std::vector<std::size_t> at_depth;
+  std::size_t states = 1;
+};
+
+TrieShape trie_shape(std::string_view text, std::span<const std::size_t> starts) {
+  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
+  TrieShape shape;
+  shape.shared.resize(entries);
+  std::vector<std::ptrdiff_t> change(1, 0);  // at_depth as differences from one depth to the next
+  std::string_view before;
+  for (std::size_t i = 0; i < entries; ++i) {
+    const std::string_view entry = text.substr(starts[i], starts[i + 1] - starts[i]);
+    const std::size_t shared = i == 0 ? 0 : shared_prefix(before, entry);
+    shape.shared[i] = static_cast<std::uint32_t>(shared);
+    if (change.size() < entry.size() + 2) change.resize(entry.size() + 2, 0);
+    ++change[shared + 1];
+    --change[entry.size() + 1];
+    shape.states += entry.size() - shared;
+    before = entry;
+  }
+  shape.at_depth.assign(change.size(), 0);
+  shape.at_depth[0] = 1;
+  std::ptrdiff_t running = 0;
+  for (std::size_t d = 1; d < change.size(); ++d) {
+    running += change[d];
+    shape.at_depth[d] = static_cast<std::size_t>(running);
+  }
+  return shape;
 }
 
 /// The state reached from `state` on `byte` in the automaton held by the
@@ -65,48 +101,35 @@ std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, cons
   }
 }
 
-/// The trie, one depth at a time: at each depth the entries still longer
-/// than it are visited in sorted order, each with the state its prefix of
-/// that depth reached; equal (state, next byte) pairs are neighbours, so the
-/// new states come out breadth first with every state's children together
-/// and in ascending byte order. A state that ends an entry gets `hit_bit`
-/// in its link.
+/// The trie in one pass over the sorted entries. States are numbered
+/// breadth first: each depth takes the numbers after the depth above, and
+/// within a depth the states come in the entries' order, which is the order
+/// of their parents and then of their bytes. So every state's children are
+/// consecutive and in ascending byte order. Each entry walks down the path
+/// it shares with the entry before and adds a state for each byte past it.
+/// A state that ends an entry gets `hit_bit` in its link.
 template <typename State>
-void build_trie(std::string_view text, std::span<const std::size_t> starts, std::vector<State>& states,
-                std::vector<unsigned char>& labels, std::uint32_t hit_bit) {
+void build_trie(std::string_view text, std::span<const std::size_t> starts, const TrieShape& shape,
+                std::vector<State>& states, std::vector<unsigned char>& labels, std::uint32_t hit_bit) {
   const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  std::vector<std::uint32_t> alive(entries);
-  std::iota(alive.begin(), alive.end(), 0u);
-  std::vector<std::uint32_t> reached(entries, 0);
-  std::uint32_t next_id = 1;
-  for (std::size_t depth = 0; !alive.empty(); ++depth) {
-    std::size_t kept = 0;
-    std::uint32_t parent = kUnset;
-    int previous = -1;
-    std::uint32_t child = 0;
-    for (std::size_t k = 0; k < alive.size(); ++k) {
-      const std::uint32_t e = alive[k];
-      const auto byte = static_cast<unsigned char>(text[starts[e] + depth]);
-      if (reached[k] != parent) {
-        parent = reached[k];
-        states[parent].first_child = next_id;
-        previous = -1;
-      }
-      if (byte != previous) {
-        child = next_id++;
-        labels[child] = byte;
-        previous = byte;
-      }
-      if (starts[e + 1] - starts[e] == depth + 1) {
-        states[child].link = hit_bit;
-      } else {
-        alive[kept] = e;
-        reached[kept] = child;
-        ++kept;
-      }
+  std::vector<std::uint32_t> next(shape.at_depth.size());  // the next free number at each depth
+  std::uint32_t first = 0;
+  for (std::size_t d = 0; d < next.size(); ++d) {
+    next[d] = first;
+    first += static_cast<std::uint32_t>(shape.at_depth[d]);
+  }
+  std::vector<std::uint32_t> path(shape.at_depth.size(), 0);  // the states of the entry before, by depth
+  for (std::size_t i = 0; i < entries; ++i) {
+    const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
+    const std::size_t length = starts[i + 1] - starts[i];
+    for (std::size_t d = shape.shared[i]; d < length; ++d) {
+      const std::uint32_t child = next[d + 1]++;
+      const std::uint32_t parent = path[d];
+      if (states[parent].first_child == kUnset) states[parent].first_child = child;
+      labels[child] = entry[d];
+      path[d + 1] = child;
     }
-    alive.resize(kept);
-    reached.resize(kept);
+    states[path[length]].link = hit_bit;
   }
 }
 
@@ -256,14 +279,15 @@ StartFilter start_filter(std::string_view text, std::span<const std::size_t> sta
 }  // namespace
 
 bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
-  const std::size_t count = count_states(text, starts);
+  const TrieShape shape = trie_shape(text, starts);
+  const std::size_t count = shape.states;
   // State numbers and the hit bit share 32 bits.
   if (count >= kHit - 1) return false;
   const auto total = static_cast<std::uint32_t>(count);
 
   std::vector<State> states(count + 1, State{kUnset, 0});
   std::vector<unsigned char> labels(count + 1, 0);
-  build_trie(text, starts, states, labels, kHit);
+  build_trie(text, starts, shape, states, labels, kHit);
   close_child_ranges(states, total);
   std::vector<std::uint32_t> root(256, 0);
   for (std::uint32_t t = states[0].first_child; t < states[1].first_child; ++t) root[labels[t]] = t;

@@ -19,8 +19,13 @@ std::string_view trimmed_blanks(std::string_view text) {
 }
 
 std::string& to_lower(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  // Without a branch, over the bytes themselves, so that the compiler takes
+  // many at a time: a STRIPDIZ list of a million entries is folded whole.
+  auto* p = reinterpret_cast<unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    p[i] = static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
   }
   return text;
 }
