@@ -85,46 +85,6 @@ std::uint64_t before_bits(std::string_view text, std::size_t at) {
   return bits;
 }
 
-/// Takes sixteen bytes: their triggers into the lanes, their other bits
-/// into the run check. Returns the other bits.
-inline std::uint32_t take16(__m128i v, std::uint64_t before, Accumulator& acc) {
-  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
-                                     _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
-  acc.at = _mm_or_si128(acc.at, _mm_cmpeq_epi8(v, _mm_set1_epi8(kAt)));
-  acc.bar = _mm_or_si128(acc.bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kBar))));
-  acc.esc = _mm_or_si128(acc.esc, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc)));
-  acc.high = _mm_or_si128(acc.high, v);
-  acc.cr = _mm_or_si128(acc.cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-  const auto other = ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
-  acc.take_other(other, before, 16);
-  return other;
-}
-
-/// Sixteen bytes at a time from `from` to the end; the last bytes in one
-/// block that ends with the text and overlaps the one before, or, for a
-/// text of fewer than sixteen bytes, in a block padded with letters, which
-/// are no trigger and join no run.
-void take_sse2(std::string_view text, std::size_t from, Accumulator& acc) {
-  const std::size_t n = text.size();
-  std::size_t i = from;
-  std::uint64_t before = before_bits(text, from);
-  for (; i + 16 <= n; i += 16) {
-    before = take16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i)), before, acc) >> 14;
-  }
-  if (i == n) return;
-  if (n >= 16) {
-    const std::size_t last = n - 16;
-    take16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + last)), before_bits(text, last), acc);
-    return;
-  }
-  alignas(16) char block[16];
-  std::memset(block, 'a', sizeof block);
-  std::memcpy(block, text.data() + i, n - i);
-  take16(_mm_load_si128(reinterpret_cast<const __m128i*>(block)), before, acc);
-}
-
 /// The lanes of sixteen bytes at `p` ORed into `acc`'s (the lead bytes, high
 /// bytes and CRs); returns their other bits: bit k set where byte k is
 /// neither a letter nor a digit.
@@ -140,6 +100,37 @@ inline std::uint32_t classify16(const char* p, Accumulator& acc) {
   acc.high = _mm_or_si128(acc.high, v);
   acc.cr = _mm_or_si128(acc.cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
   return ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+}
+
+/// Takes sixteen bytes: their triggers into the lanes, their other bits
+/// into the run check. Returns the other bits.
+inline std::uint32_t take16(const char* p, std::uint64_t before, Accumulator& acc) {
+  const std::uint32_t other = classify16(p, acc);
+  acc.take_other(other, before, 16);
+  return other;
+}
+
+/// Sixteen bytes at a time from `from` to the end; the last bytes in one
+/// block that ends with the text and overlaps the one before, or, for a
+/// text of fewer than sixteen bytes, in a block padded with letters, which
+/// are no trigger and join no run.
+void take_sse2(std::string_view text, std::size_t from, Accumulator& acc) {
+  const std::size_t n = text.size();
+  std::size_t i = from;
+  std::uint64_t before = before_bits(text, from);
+  for (; i + 16 <= n; i += 16) {
+    before = take16(text.data() + i, before, acc) >> 14;
+  }
+  if (i == n) return;
+  if (n >= 16) {
+    const std::size_t last = n - 16;
+    take16(text.data() + last, before_bits(text, last), acc);
+    return;
+  }
+  alignas(16) char block[16];
+  std::memset(block, 'a', sizeof block);
+  std::memcpy(block, text.data() + i, n - i);
+  take16(block, before, acc);
 }
 
 /// Sixteen bytes at a time, their other bits gathered into one word per
