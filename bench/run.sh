@@ -85,6 +85,7 @@ big_cmds=(
   vork      "$vork big.lst out_vork.lst $switches"
   vork_t2   "env VORK_THREADS=2 $vork big.lst out_t2.lst $switches"
   vork_t1   "$one big.lst out_t1.lst $switches"
+  plain_t1  "$one big.lst out_plain_t1.lst -q"
   sed       "$sed_peer big.lst > out_sed.lst"
   vork_list "$vork big.lst out_list.lst $switches -5 list10k.txt"
   grep      "grep -F -i -v -f list10k.txt big.lst > out_grep.lst"
@@ -109,7 +110,7 @@ tiny_cmds=(
   tiny      "$vork tiny.lst out_tiny.lst $switches"
   tiny_list "$vork tiny.lst out_tiny_list.lst $switches -5 list100k.txt"
 )
-names="cat vork vork_t2 vork_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
+names="cat vork vork_t2 vork_t1 plain_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
 
 # Runs the commands of the named array once per round under hyperfine and
 # appends "name seconds" lines to times.txt.
@@ -182,7 +183,7 @@ echo "== ratios ($(nproc) CPUs, $(grep -m1 'model name' /proc/cpuinfo | sed 's/.
 threads=$(nproc)
 awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v sed="$t_sed" -v vl="$t_vork_list" \
   -v grep="$t_grep" -v vw="$t_vork_w" -v fmt="$t_fmt" -v tiny="$t_tiny" -v tl="$t_tiny_list" \
-  -v js="$t_jsonl" -v js1="$t_jsonl_t1" -v csv="$t_csv" -v bbs="$t_bbs" -v bbs1="$t_bbs_t1" \
+  -v p1t="$t_plain_t1" -v js="$t_jsonl" -v js1="$t_jsonl_t1" -v csv="$t_csv" -v bbs="$t_bbs" -v bbs1="$t_bbs_t1" \
   -v l0="$t_lookup_0" -v l1="$t_lookup_10k" -v l2="$t_lookup_100k" -v l3="$t_lookup_1m" \
   -v pm="$rss_mid" -v pb="$rss_big" -v wm="$rss_w_mid" -v wb="$rss_w_big" -v p1="$rss_t1_big" \
   -v rt="$rss_tiny" -v rl="$rss_tiny_list" -v ms="$million_s" -v mk="$million_kib" \
@@ -198,6 +199,7 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v s
     printf "2. the same with VORK_THREADS=2 vs cat: %.3f s / %.3f s = %.2fx (target <= 2.5): %s\n", t2, cat, r, verdict(r <= 2.5)
     r = t1 / cat
     printf "3. the same with VORK_THREADS=1 vs cat: %.3f s / %.3f s = %.2fx (target <= 3): %s\n", t1, cat, r, verdict(r <= 3)
+    printf "   (one thread, no switch but -q: %.3f s = %.0f MB/s; all switches %.0f MB/s)\n", p1t, mb / p1t, mb / t1
     r = vl / vork
     printf "4. adding -5 list10k (10,000 phrases): %.3f s / %.3f s = %.2fx (target <= 1.15): %s\n", vl, vork, r, verdict(r <= 1.15)
     r = vw / vork

@@ -64,8 +64,11 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList
 /// the description stripped of the codes of every colour family
 /// (strip_all_colors) whatever the switches, lower-cased (A to Z) unless `case_sensitive`, and
 /// not trimmed. Builds the key in `key`, the caller's buffer, so it
-/// allocates nothing once that buffer is large enough.
-bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key);
+/// allocates nothing once that buffer is large enough. A caller that knows
+/// the description holds no lead byte of any colour family passes false for
+/// `may_hold_codes`, and the lookup does not look for one.
+bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
+                      bool may_hold_codes = true);
 
 /// Releases the list's memory.
 void free_list(DizList& list);

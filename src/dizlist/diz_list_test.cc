@@ -153,6 +153,9 @@ TEST(FindDescriptionTest, NoListInUse) {
 
 TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
   // A small alphabet makes entries overlap, repeat and contain one another.
+  // Lists whose shortest entry is long let the lookup try only one window
+  // in several: a third of the lists have entries of 5 bytes or more, a
+  // third of 12 or more.
   constexpr std::string_view kAlphabet = "abcA \xE9";
   for (unsigned seed = 1; seed <= 400; ++seed) {
     std::mt19937 rng(seed);
@@ -165,8 +168,9 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
     DizList list;
     std::vector<std::string> entries;
     const std::size_t count = rng() % 12;
+    const std::size_t shortest = seed % 3 == 0 ? 1 : seed % 3 == 1 ? 5 : 12;
     for (std::size_t i = 0; i < count; ++i) {
-      std::string entry = pick(6, 1);
+      std::string entry = pick(shortest + 5, shortest);
       if (!case_sensitive) to_lower(entry);
       entries.push_back(entry);
       ASSERT_TRUE(add_entry(list, entry));
@@ -174,7 +178,9 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
     ASSERT_TRUE(sort_and_build(list));
     std::string scratch;
     for (int k = 0; k < 100; ++k) {
-      const std::string key = pick(24, 0);
+      std::string key = pick(shortest + 30, 0);
+      // Every third key holds an entry, at any place, as typed.
+      if (k % 3 == 0 && !entries.empty()) key.insert(rng() % (key.size() + 1), entries[rng() % entries.size()]);
       std::string folded = key;
       if (!case_sensitive) to_lower(folded);
       const bool want = std::any_of(entries.begin(), entries.end(),

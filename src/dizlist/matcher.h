@@ -10,6 +10,11 @@
 
 namespace vork {
 
+/// The start filter's hash of a window of an entry's bytes: an index of `bits` bits.
+constexpr std::size_t window_hash(std::uint64_t window, unsigned bits) {
+  return static_cast<std::size_t>((window * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
+}
+
 /// A multi-pattern automaton (Aho-Corasick) over a set of entries that tells
 /// whether a text contains any of them, in time linear in the text's length
 /// whatever the number of entries. The trie's states are numbered breadth
@@ -28,9 +33,10 @@ class Matcher {
   /// left as it was too.
   [[nodiscard]] bool build(std::string_view text, std::span<const std::size_t> starts);
 
-  /// True when `text`, with every byte first mapped through `fold`, contains
-  /// some entry as a contiguous run of bytes. Stops at the first hit.
-  bool contains_any(std::string_view text, const std::array<unsigned char, 256>& fold) const;
+  /// True when `text`, its letters A to Z first made lower case unless
+  /// `case_sensitive`, contains some entry as a contiguous run of bytes.
+  /// Stops at the first hit.
+  bool contains_any(std::string_view text, bool case_sensitive) const;
 
   /// True when no entry is built in (the root alone, or nothing built).
   bool empty() const { return states_.size() <= 2; }
@@ -58,24 +64,29 @@ class Matcher {
   /// The state reached from `state` on `byte`, following suffix links.
   std::uint32_t step(std::uint32_t state, unsigned char byte) const;
 
-  /// Every entry begins with a window of `window_` bytes (1 to 4, the
-  /// shortest entry's length at most). A text in which no window is marked
-  /// in the start filter holds no entry, and the automaton need only start
-  /// where the first marked window begins. The filter has two levels: the
-  /// first indexed directly by the window's first two bytes (its only byte
-  /// for one-byte windows), small enough to stay in the first-level cache and
-  /// costing no arithmetic; the second, hashed from the whole window, settles
-  /// what the first lets through with few false alarms.
+  /// Windows of `window_` bytes (1 to 8, the shortest entry's length at
+  /// most) are looked up in the start filter, which marks the windows at
+  /// offsets 0 to stride_ - 1 of every entry. An entry of the text, at least
+  /// shortest_ = window_ + stride_ - 1 bytes long, then covers a marked
+  /// window that begins at a multiple of stride_, so only those windows are
+  /// looked up: one in stride_. A text in which none is marked holds no
+  /// entry, and the automaton need only start stride_ - 1 bytes before the
+  /// first marked one. A window is a word, its first byte lowest. The filter
+  /// has two levels: the first indexed directly by the window's first two
+  /// bytes (its only byte for one-byte windows),
+  /// small enough to stay in the first-level cache and costing no
+  /// arithmetic; the second, hashed from the whole window and sized to the
+  /// number of windows marked, settles what the first lets through with few
+  /// false alarms.
   static constexpr unsigned kNearBits = 16;
-  static constexpr unsigned kFarBits = 21;
   static constexpr std::size_t kNearWords = std::size_t{1} << (kNearBits - 6);
 
   /// The first level's bit for a window, then the second level's.
-  std::size_t near_bit(std::uint32_t window) const { return window >> near_shift_; }
-  static std::size_t far_bit(std::uint32_t window) { return (window * 0x85EBCA77u) >> (32 - kFarBits); }
+  std::size_t near_bit(std::uint64_t window) const { return static_cast<std::size_t>(window & near_mask_); }
+  std::size_t far_bit(std::uint64_t window) const { return window_hash(window, far_bits_); }
 
   /// True when both levels mark the window.
-  bool may_start_entry(std::uint32_t window) const {
+  bool may_start_entry(std::uint64_t window) const {
     const std::uint64_t* near = starts_filter_.data();
     const std::uint64_t* far = near + kNearWords;
     const std::size_t n = near_bit(window);
@@ -87,9 +98,15 @@ class Matcher {
   /// The automaton's walk over `text` from its first byte.
   bool walk(std::string_view text, const std::array<unsigned char, 256>& fold) const;
 
+  /// The window of `text` at `at`, folded to lower case when `lower`.
+  std::uint64_t window_at(std::string_view text, std::size_t at, bool lower) const;
+
   std::vector<std::uint64_t> starts_filter_;  // the small level, then the large one
   std::uint32_t window_ = 0;
-  std::uint32_t near_shift_ = 0;  // 8 * (window_ - 2), or 0 for one-byte windows
+  std::uint64_t near_mask_ = 0;   // the first two bytes of a window, or its only one
+  std::uint32_t stride_ = 1;      // one window in stride_ is looked up
+  std::uint32_t shortest_ = 0;    // the shortest entry's length, window_ + stride_ - 1 at least
+  unsigned far_bits_ = 16;        // the second level has 2^far_bits_ bits
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
   std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c

@@ -6,6 +6,10 @@
 
 #include "filters/byte_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vork {
 
 /// Sixteen bytes in one vector register, through the compilers' portable
@@ -35,6 +39,19 @@ inline bool any_lane(ByteVector mask) {
   std::uint64_t half[2];
   std::memcpy(half, &mask, sizeof half);
   return (half[0] | half[1]) != 0;
+}
+
+/// Bit k set where lane k of `mask` (0xFF or 0 in every lane) is 0xFF.
+inline unsigned lane_bits(ByteVector mask) {
+#if defined(__SSE2__)
+  __m128i lanes;
+  std::memcpy(&lanes, &mask, sizeof lanes);
+  return static_cast<unsigned>(_mm_movemask_epi8(lanes));
+#else
+  unsigned bits = 0;
+  for (int k = 0; k < 16; ++k) bits |= (mask[k] >> 7) << k;
+  return bits;
+#endif
 }
 
 /// 0xFF in every lane that holds an ASCII letter or digit, else 0.

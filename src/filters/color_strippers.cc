@@ -50,10 +50,25 @@ inline void for_each_lead(Each each) {
   }(std::make_index_sequence<kLeads.count>{});
 }
 
-/// Offset of the first `lead` byte at or after `from`, or `size` when there is none.
+/// Offset of the first `lead` byte at or after `from`, or `size` when there
+/// is none. Sixteen bytes at a time, inline: a description is short, and a
+/// library search costs a call and its setup at every code. The last bytes
+/// in one vector that ends with the text, its lanes before `from` ignored.
 std::size_t find_lead(const char* s, std::size_t from, std::size_t size, char lead) {
-  const void* hit = std::memchr(s + from, lead, size - from);
-  return hit == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(hit) - s);
+  const ByteVector wanted = splat(static_cast<unsigned char>(lead));
+  for (; from + 16 <= size; from += 16) {
+    if (const unsigned hits = lane_bits(lanes_equal(load_vector(s + from), wanted))) {
+      return from + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+  }
+  if (from == size) return size;
+  if (size >= 16) {
+    const std::size_t last = size - 16;
+    const unsigned hits = lane_bits(lanes_equal(load_vector(s + last), wanted)) >> (from - last);
+    return hits != 0 ? from + static_cast<std::size_t>(std::countr_zero(hits)) : size;
+  }
+  while (from < size && s[from] != lead) ++from;
+  return from;
 }
 
 /// The one pass shared by every family: bytes between lead bytes are moved

@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "filters/byte_scan.h"
 #include "filters/byte_vector.h"
@@ -47,13 +52,16 @@ bool content_test(std::string_view text, int ratio) {
   return other / ratio < alnum;
 }
 
-std::string& strip_zipzap(std::string& text) {
+bool is_zipzap_line(std::string_view text) {
   static constexpr std::array<std::string_view, 4> kLabels = {
       "Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "};
-  const std::string_view view = text;
-  if (std::any_of(kLabels.begin(), kLabels.end(), [view](std::string_view label) { return view.starts_with(label); })) {
-    text.clear();
-  }
+  // Most texts begin with none of the labels' first letters.
+  if (text.empty() || (text[0] != 'F' && text[0] != 'C' && text[0] != 'U')) return false;
+  return std::any_of(kLabels.begin(), kLabels.end(), [text](std::string_view label) { return text.starts_with(label); });
+}
+
+std::string& strip_zipzap(std::string& text) {
+  if (is_zipzap_line(text)) text.clear();
   return text;
 }
 
@@ -119,10 +127,51 @@ bool squeeze_keeps(std::string_view text) {
   return bad == 0;
 }
 
+/// Moves the bytes the squeeze copies as they stand from `read` on down to
+/// `write` (never past it), and returns how many: a letter or digit stands
+/// at `read`, and every byte is copied up to the first CR or the first
+/// other byte followed by another or by the end. The byte before that stop
+/// is then a letter or digit. Sixteen bytes at a time; the 200 MB benchmark
+/// listing's graphics runs sit between long runs of words.
+std::size_t copy_verbatim(char* s, std::size_t read, std::size_t write, std::size_t size) {
+  const std::size_t from = read;
+  const auto other_at = [s](std::size_t i) { return !is_alnum(static_cast<unsigned char>(s[i])); };
+#if defined(__x86_64__)
+  for (; read + 16 <= size; read += 16, write += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + read));
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
+    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+    const unsigned next_other = read + 16 == size || other_at(read + 16) ? 1u : 0u;
+    const unsigned stops = (other & ((other >> 1) | (next_other << 15))) |
+                           static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+    if (stops != 0) {
+      const auto k = static_cast<std::size_t>(std::countr_zero(stops));
+      if (write != read) std::memmove(s + write, s + read, k);
+      return read + k - from;
+    }
+    if (write != read) _mm_storeu_si128(reinterpret_cast<__m128i*>(s + write), v);
+  }
+#endif
+  for (; read < size; ++read) {
+    if (s[read] == '\r' || (other_at(read) && (read + 1 == size || other_at(read + 1)))) break;
+    s[write++] = s[read];
+  }
+  return read - from;
+}
+
 }  // namespace
+
+bool squeeze_may_change(std::string_view text) { return !squeeze_keeps(text); }
 
 std::string& squeeze_graphics(std::string& text) {
   if (squeeze_keeps(text)) return text;
+  return squeeze_graphics_unchecked(text);
+}
+
+std::string& squeeze_graphics_unchecked(std::string& text) {
   char* const s = text.data();
   const std::size_t size = text.size();
   const auto alnum_at = [s](std::size_t i) { return is_alnum(static_cast<unsigned char>(s[i])); };
@@ -137,11 +186,13 @@ std::string& squeeze_graphics(std::string& text) {
   while (read < size) {
     const char c = s[read];
     if (alnum_at(read)) {
-      // A run of letters and digits stays whole; the step at its last byte
-      // also keeps the byte after it, unless that is a CR.
-      do {
-        s[write++] = s[read++];
-      } while (read < size && alnum_at(read));
+      // A run of letters and digits stays whole, and so does a lone other
+      // byte between two of them, the step at a run's last byte keeping it;
+      // at the end of such a stretch that step keeps the byte after it
+      // unless that is a CR.
+      const std::size_t kept = copy_verbatim(s, read, write, size);
+      read += kept;
+      write += kept;
       if (read < size && s[read] != '\r') {
         s[write++] = s[read++];
         prev_alnum = false;

@@ -11,11 +11,23 @@ namespace vork {
 /// or digit, 1 to 9 weighs letters and digits against the other bytes.
 bool content_test(std::string_view text, int ratio);
 
+/// True when the text begins with one of the ZIPZAP upload-information labels.
+bool is_zipzap_line(std::string_view text);
+
 /// Empties a text that begins with one of the ZIPZAP upload-information labels.
 std::string& strip_zipzap(std::string& text);
 
+/// False when squeeze_graphics is sure to leave the text as it is: no CR,
+/// no three bytes other than letters and digits together, and neither end
+/// made of two such bytes.
+bool squeeze_may_change(std::string_view text);
+
 /// Cuts runs of ASCII-art bytes down in one pass.
 std::string& squeeze_graphics(std::string& text);
+
+/// squeeze_graphics without its first test whether anything changes, for a
+/// caller that has made it (squeeze_may_change, scan_triggers).
+std::string& squeeze_graphics_unchecked(std::string& text);
 
 /// Writes the letters of code page 437 as plain ASCII letters (0x81 as u,
 /// 0x91 as ae, 0xE1 as ss, ...), the no-break space 0xFF as a blank, and

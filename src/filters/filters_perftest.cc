@@ -13,6 +13,7 @@
 
 #include "filters/color_strippers.h"
 #include "filters/content_filters.h"
+#include "filters/trigger_scan.h"
 
 namespace vork {
 namespace {
@@ -138,6 +139,34 @@ void BM_StripHighAscii(benchmark::State& state) {
   run_filter(state, [](std::string& text) { strip_high_ascii(text); });
 }
 BENCHMARK(BM_StripHighAscii);
+
+/// The trigger scans over the description lines (arg 0) or over the same
+/// lines joined into texts of about 1,000 bytes (arg 1): a byte at a time,
+/// sixteen bytes at a time, and as the pipeline calls it (AVX2 where the
+/// processor has it and the text is long enough).
+template <Triggers (*Scan)(std::string_view)>
+void run_scan(benchmark::State& state) {
+  std::vector<std::string> texts = descriptions();
+  if (state.range(0) == 1) {
+    std::string joined;
+    for (int i = 0; i < 3; ++i) {
+      for (const std::string& line : descriptions()) joined += line;
+    }
+    texts.assign(1, joined);
+  }
+  std::int64_t bytes = 0;
+  for (const std::string& text : texts) bytes += static_cast<std::int64_t>(text.size());
+  for (auto _ : state) {
+    for (const std::string& text : texts) benchmark::DoNotOptimize(Scan(text));
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+void BM_ScanTriggersBytewise(benchmark::State& state) { run_scan<scan_triggers_bytewise>(state); }
+void BM_ScanTriggersSse2(benchmark::State& state) { run_scan<scan_triggers_sse2>(state); }
+void BM_ScanTriggers(benchmark::State& state) { run_scan<scan_triggers>(state); }
+BENCHMARK(BM_ScanTriggersBytewise)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanTriggersSse2)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanTriggers)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace vork

@@ -11,7 +11,7 @@ std::string_view substring(std::string_view text, int position, int count) {
   return text.substr(start, static_cast<std::size_t>(count));
 }
 
-std::string_view trimmed_view(std::string_view text) {
+std::string_view trimmed_blanks(std::string_view text) {
   const std::size_t last = text.find_last_not_of(' ');
   if (last == std::string_view::npos) return {};
   const std::size_t first = text.find_first_not_of(' ');
@@ -19,8 +19,13 @@ std::string_view trimmed_view(std::string_view text) {
 }
 
 std::string& to_lower(std::string& text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  // Without a branch, over the bytes themselves, so that the compiler takes
+  // many at a time: a STRIPDIZ list of a million entries is folded whole.
+  auto* p = reinterpret_cast<unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned char c = p[i];
+    p[i] = static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
   }
   return text;
 }

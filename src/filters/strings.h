@@ -14,7 +14,13 @@ std::string_view substring(std::string_view text, int position, int count);
 
 /// The part of `text` between its leading and its trailing blanks (0x20
 /// only), as a view into it.
-std::string_view trimmed_view(std::string_view text);
+std::string_view trimmed_blanks(std::string_view text);
+
+/// The same, inline for the usual text, which has no blank at either end.
+inline std::string_view trimmed_view(std::string_view text) {
+  if (!text.empty() && text.front() != ' ' && text.back() != ' ') return text;
+  return trimmed_blanks(text);
+}
 
 /// Changes A to Z into a to z; no other byte changes.
 std::string& to_lower(std::string& text);

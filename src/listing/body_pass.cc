@@ -74,14 +74,14 @@ PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputB
   // A dropped entry writes nothing, and every step of the pipeline only
   // changes the text, so it need not start.
   if (skipping_) return PassResult::kGoOn;
-  if (!prepare_description(cut_description(line, text_from), *options_, *list_, description_, key_)) {
-    return PassResult::kGoOn;
-  }
+  const std::string_view text =
+      prepare_description(cut_description(line, text_from), *options_, *list_, description_, key_);
+  if (text.empty()) return PassResult::kGoOn;
   if (!options_->wordwrap) {
-    write_description_line(description_, out, counts);
+    write_description_line(text, out, counts);
     return PassResult::kGoOn;
   }
-  const PassResult r = wrap_.add(description_, awaiting_description_, writer_, out, counts);
+  const PassResult r = wrap_.add(text, awaiting_description_, writer_, out, counts);
   awaiting_description_ = false;
   return r;
 }

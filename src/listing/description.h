@@ -26,9 +26,10 @@ inline std::string_view cut_description(std::string_view line, std::size_t from)
 /// Runs a body line's description text, as cut, through the pipeline: the
 /// colour strippers the switches select, the content test, the STRIPDIZ
 /// lookup (its key built in `key`), the content filters, the empty test.
-/// True when text survives; it is left in `text`.
-bool prepare_description(std::string_view cut, const RunOptions& options, const DizList& list, std::string& text,
-                         std::string& key);
+/// Returns the text that survives, empty when none does: `cut` itself when
+/// no filter changed it, else the cleaned copy in `text`.
+std::string_view prepare_description(std::string_view cut, const RunOptions& options, const DizList& list,
+                                     std::string& text, std::string& key);
 
 }  // namespace vork
 

@@ -19,11 +19,47 @@ class OutputBuffer {
   void write(std::string_view bytes) {
     if (bytes.empty()) return;  // memcpy may not be handed the null data of an empty view
     if (bytes.size() <= capacity_ - used_) {
-      copy(bytes.data(), bytes.size(), data_ + used_);
+      copy_bytes(data_ + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
     } else {
       overflow(bytes);
     }
+  }
+
+  /// Copies `n` bytes (at least one) to `to` from `from`, which do not
+  /// overlap. Most writes are a line's piece of a few dozen bytes: those
+  /// are copied inline, as two to four blocks that overlap in the middle,
+  /// where a library call would cost more than the copy.
+  static void copy_bytes(char* to, const char* from, std::size_t n) {
+    if (n > 64) {
+      std::memcpy(to, from, n);
+    } else if (n >= 16) {
+      const std::size_t half = n >= 32 ? 32 : 16;
+      copy_block<16>(to, from);
+      copy_block<16>(to + n - 16, from + n - 16);
+      if (half == 32) {
+        copy_block<16>(to + 16, from + 16);
+        copy_block<16>(to + n - 32, from + n - 32);
+      }
+    } else if (n >= 8) {
+      copy_block<8>(to, from);
+      copy_block<8>(to + n - 8, from + n - 8);
+    } else if (n >= 4) {
+      copy_block<4>(to, from);
+      copy_block<4>(to + n - 4, from + n - 4);
+    } else {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
+  }
+
+  /// Copies `N` bytes through a register: a load of all, then a store.
+  template <std::size_t N>
+  static void copy_block(char* to, const char* from) {
+    char block[N];
+    std::memcpy(block, from, N);
+    std::memcpy(to, block, N);
   }
 
   /// True once writing failed for good: a write or close of the file, or the
@@ -31,21 +67,6 @@ class OutputBuffer {
   bool failed() const { return failed_; }
 
  protected:
-  /// Copies `n` bytes, at least one, from `from` to `to`: the 16 to 64 bytes
-  /// of a prefix or a line's text as two copies of a fixed length that
-  /// overlap, no call; others by memcpy.
-  static void copy(const char* from, std::size_t n, char* to) {
-    if (n >= 16 && n <= 32) {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
-    } else if (n > 32 && n <= 64) {
-      std::memcpy(to, from, 32);
-      std::memcpy(to + n - 32, from + n - 32, 32);
-    } else {
-      std::memcpy(to, from, n);
-    }
-  }
-
   /// Takes `bytes`, which do not fit in the room left.
   virtual void overflow(std::string_view bytes) = 0;
 
