@@ -219,9 +219,9 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v s
     r = js / vork
     printf "11. --format=jsonl against the listing, default threads: %.3f s / %.3f s = %.2fx (target <= 1.3): %s\n", js, vork, r, verdict(r <= 1.3)
     printf "    (one thread: %.3f s / %.3f s = %.2fx; --format=csv, default threads: %.3f s = %.2fx)\n", js1, t1, js1 / t1, csv, csv / vork
-    r = bbs / vork; r1 = bbs1 / t1
+    r = bbs / vork; r_one = bbs1 / t1
     printf "12. a FILES.BBS of %d MB against the listing, default threads: %.3f s / %.3f s = %.2fx; one thread: %.3f s / %.3f s = %.2fx (target <= 1.1): %s\n",
-      mb, bbs, vork, r, bbs1, t1, r1, verdict(r <= 1.1 && r1 <= 1.1)
+      mb, bbs, vork, r, bbs1, t1, r_one, verdict(r <= 1.1 && r_one <= 1.1)
   }'
 
 # The bar chart: throughput of the big listing, in MB/s.
