@@ -163,7 +163,8 @@ RecordCheck check_json_lines(std::string_view out) {
       continue;
     }
     const bool entry = r.take("{\"kind\":\"entry\",\"name\":") && r.string() && r.take(",\"size\":") &&
-                       (r.number() || r.string()) && r.take(",\"date\":") && r.string() &&
+                       (r.take("null") || r.number() || r.string()) && r.take(",\"date\":") &&
+                       (r.take("null") || r.string()) &&
                        r.take(",\"iso_date\":") && (r.take("null") || r.string()) && r.take(",\"description\":") &&
                        r.strings() && r.take("}") && r.done();
     if (!entry) return {"every JSON line is a header, heading or entry object, well-formed", 0};
