@@ -18,7 +18,7 @@
 
 #include "dizlist/diz_list.h"
 #include "listing/process_listing.h"
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 #include "listing/run_options.h"
 #include "listing/progress.h"
 #include "platform/console.h"

@@ -6,7 +6,7 @@
 
 #include "driver/options.h"
 #include "driver/switches.h"
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 #include "platform/clock.h"
 
 namespace vork {

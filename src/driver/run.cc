@@ -19,7 +19,7 @@
 #include "driver/report.h"
 #include "driver/streams.h"
 #include "driver/version.h"
-#include "listing/layout_learner.h"
+#include "layout/layout_learner.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 #include "platform/line_reader.h"
 
 namespace vork {

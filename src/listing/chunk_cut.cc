@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 #include "platform/line_reader.h"
 
 namespace vork {

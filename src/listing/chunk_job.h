@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "listing/body_pass.h"
-#include "listing/pass_counts.h"
+#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
 #include "platform/byte_buffer.h"
 #include "platform/line_reader.h"
-#include "platform/ordered_pool.h"
+#include "pool/ordered_pool.h"
 #include "platform/output_buffer.h"
 
 namespace vork {

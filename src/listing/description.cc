@@ -4,7 +4,7 @@
 #include "filters/color_strippers.h"
 #include "filters/content_filters.h"
 #include "filters/strings.h"
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 

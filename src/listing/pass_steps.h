@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "listing/pass_counts.h"
+#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"

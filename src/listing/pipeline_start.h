@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "listing/chunk_job.h"
-#include "listing/pass_counts.h"
+#include "output/pass_counts.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "listing/body_pass.h"
-#include "listing/listing_layout.h"
-#include "listing/listing_writer.h"
+#include "layout/listing_layout.h"
+#include "output/listing_writer.h"
 #include "listing/parallel_pass.h"
 #include "listing/pass_steps.h"
 #include "listing/pipeline_start.h"

@@ -2,7 +2,7 @@
 #define VORK_LISTING_PROCESS_LISTING_H_
 
 #include "listing/parallelism.h"
-#include "listing/pass_counts.h"
+#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/progress.h"
 #include "listing/run_options.h"

@@ -4,17 +4,11 @@
 #include <cstdint>
 
 #include "filters/color_families.h"
-#include "listing/listing_layout.h"
-#include "listing/pass_counts.h"
+#include "layout/listing_layout.h"
+#include "output/output_format.h"
+#include "output/pass_counts.h"
 
 namespace vork {
-
-/// What the run writes: the cleaned listing, or its records.
-enum class OutputFormat {
-  kDir,    ///< the cleaned listing, in the listing's own layout
-  kJsonl,  ///< JSON Lines: one object per header line, heading line and entry
-  kCsv,    ///< CSV: a header row, then one row per entry
-};
 
 /// The switches of one run: filled by the command-line scan, read-only once
 /// the listing is processed.

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "listing/listing_writer.h"
-#include "listing/pass_counts.h"
+#include "output/listing_writer.h"
+#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "platform/output_buffer.h"
 

@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_CSV_WRITER_H_
-#define VORK_LISTING_CSV_WRITER_H_
+#ifndef VORK_OUTPUT_CSV_WRITER_H_
+#define VORK_OUTPUT_CSV_WRITER_H_
 
 #include <cstddef>
 #include <string>
 
-#include "listing/listing_layout.h"
-#include "listing/printer.h"
+#include "layout/listing_layout.h"
+#include "output/printer.h"
 
 namespace vork {
 
@@ -43,4 +43,4 @@ class CsvWriter final : public Printer {
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_CSV_WRITER_H_
+#endif  // VORK_OUTPUT_CSV_WRITER_H_

@@ -1,5 +1,5 @@
-#ifndef VORK_LISTING_PASS_COUNTS_H_
-#define VORK_LISTING_PASS_COUNTS_H_
+#ifndef VORK_OUTPUT_PASS_COUNTS_H_
+#define VORK_OUTPUT_PASS_COUNTS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -64,4 +64,4 @@ struct PassCounts {
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_PASS_COUNTS_H_
+#endif  // VORK_OUTPUT_PASS_COUNTS_H_

@@ -1,5 +1,5 @@
-#ifndef VORK_LISTING_LISTING_LAYOUT_H_
-#define VORK_LISTING_LISTING_LAYOUT_H_
+#ifndef VORK_LAYOUT_LISTING_LAYOUT_H_
+#define VORK_LAYOUT_LISTING_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -316,4 +316,4 @@ inline std::string_view entry_prefix(std::string_view line, const ListingLayout&
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_LISTING_LAYOUT_H_
+#endif  // VORK_LAYOUT_LISTING_LAYOUT_H_

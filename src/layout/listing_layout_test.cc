@@ -1,4 +1,4 @@
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 #include <gtest/gtest.h>
 

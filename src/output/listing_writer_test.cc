@@ -1,4 +1,4 @@
-#include "listing/listing_writer.h"
+#include "output/listing_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_JSON_LINES_WRITER_H_
-#define VORK_LISTING_JSON_LINES_WRITER_H_
+#ifndef VORK_OUTPUT_JSON_LINES_WRITER_H_
+#define VORK_OUTPUT_JSON_LINES_WRITER_H_
 
 #include <cstddef>
 #include <string>
 
-#include "listing/listing_layout.h"
-#include "listing/printer.h"
+#include "layout/listing_layout.h"
+#include "output/printer.h"
 
 namespace vork {
 
@@ -53,4 +53,4 @@ class JsonLinesWriter final : public Printer {
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_JSON_LINES_WRITER_H_
+#endif  // VORK_OUTPUT_JSON_LINES_WRITER_H_

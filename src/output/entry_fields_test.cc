@@ -1,4 +1,4 @@
-#include "listing/entry_fields.h"
+#include "output/entry_fields.h"
 
 #include <gtest/gtest.h>
 

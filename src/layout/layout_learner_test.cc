@@ -1,4 +1,4 @@
-#include "listing/layout_learner.h"
+#include "layout/layout_learner.h"
 
 #include <gtest/gtest.h>
 

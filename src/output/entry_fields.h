@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_ENTRY_FIELDS_H_
-#define VORK_LISTING_ENTRY_FIELDS_H_
+#ifndef VORK_OUTPUT_ENTRY_FIELDS_H_
+#define VORK_OUTPUT_ENTRY_FIELDS_H_
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 
@@ -39,4 +39,4 @@ EntryFields entry_fields(std::string_view line, const ListingLayout& layout);
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_ENTRY_FIELDS_H_
+#endif  // VORK_OUTPUT_ENTRY_FIELDS_H_

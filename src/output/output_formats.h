@@ -1,16 +1,16 @@
-#ifndef VORK_LISTING_OUTPUT_FORMATS_H_
-#define VORK_LISTING_OUTPUT_FORMATS_H_
+#ifndef VORK_OUTPUT_OUTPUT_FORMATS_H_
+#define VORK_OUTPUT_OUTPUT_FORMATS_H_
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "listing/csv_writer.h"
-#include "listing/json_lines_writer.h"
-#include "listing/listing_layout.h"
-#include "listing/listing_printer.h"
-#include "listing/run_options.h"
+#include "layout/listing_layout.h"
+#include "output/csv_writer.h"
+#include "output/json_lines_writer.h"
+#include "output/listing_printer.h"
+#include "output/output_format.h"
 
 namespace vork {
 
@@ -51,4 +51,4 @@ std::string output_format_names();
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_OUTPUT_FORMATS_H_
+#endif  // VORK_OUTPUT_OUTPUT_FORMATS_H_
