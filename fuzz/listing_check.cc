@@ -117,7 +117,7 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
   b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
   PassOutcome outcome;
   vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
-  vork::ListingIo io{reader, b.writer, progress, list, parallelism, b.stop};
+  vork::PassContext io{reader, b.writer, progress, list, parallelism, b.stop};
   outcome.result = vork::process_listing(io, options, outcome.stats);
   require(b.writer.close(), "the output closes");
   outcome.output = read_all(b.output.fd());

@@ -12,7 +12,7 @@
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
 #include "driver/hints.h"
-#include "driver/memory_end.h"
+#include "driver/out_of_memory.h"
 #include "driver/options.h"
 #include "driver/output_refusal.h"
 #include "driver/pass_spread.h"
@@ -203,7 +203,7 @@ std::string no_entry_warning(const ListingLayout& layout) {
 /// break while they are read ahead ends the run as one during the pass. A
 /// failed allocation the pass cannot report itself is a buffer that could
 /// not be had.
-PassResult process_within_memory(ListingIo& io, bool learn, RunOptions& options, RunStats& stats) {
+PassResult process_within_memory(PassContext& io, bool learn, RunOptions& options, RunStats& stats) {
   try {
     if (learn) options.layout = learn_listing_layout(io.input);
     return process_listing(io, options, stats);
@@ -354,7 +354,7 @@ std::optional<ExitStatus> process(Job& job) {
 
   Progress progress(console, job.stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(job.stats.old_size);
-  ListingIo io{job.buffers->reader, output, progress, job.list, parallelism, job.stop};
+  PassContext io{job.buffers->reader, output, progress, job.list, parallelism, job.stop};
   const PassResult result = process_within_memory(io, job.line.layout == LayoutChoice::kAuto, options, job.stats);
   job.layout = options.layout;
   set_status_line({}, false);
@@ -411,7 +411,7 @@ ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err,
   const bool output_is_stdout = output_is_standard(line.output);
   Console silent = Console::silent();
   Consoles consoles{line.no_report ? silent : output_is_stdout ? err : out, err};
-  show_memory_end_on(consoles.report.fd());
+  set_out_of_memory_console(consoles.report.fd());
   print_hints(consoles, line.warnings);
 
   Job job{line, consoles, files, output_is_stdout, {}, {}, {}, {}, {}, {}, kPcboardLayout, {}};

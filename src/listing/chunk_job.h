@@ -92,7 +92,7 @@ class ChunkJob final : public PoolWork {
   /// while it lives: the states of the body pass made, the pool started,
   /// the chunks' counts added to `counts` as they are written. Throws
   /// std::bad_alloc.
-  ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads, ListingIo& io, const RunOptions& options,
+  ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads, PassContext& io, const RunOptions& options,
            PassCounts& counts);
 
   /// Reading thread. Ends the pass however it went: what is still being
@@ -142,7 +142,7 @@ class ChunkJob final : public PoolWork {
   void consumer_thread_ends() override;
 
   std::vector<std::unique_ptr<Chunk>> chunks_;  ///< every chunk, by its slot
-  ListingIo& io_;
+  PassContext& io_;
   const RunOptions& options_;
   PassCounts& counts_;  ///< the writing thread's while the pass runs
   /// The states of the body pass, by helper, and last the reading thread's own.

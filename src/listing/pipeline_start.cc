@@ -30,7 +30,7 @@ std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes) {
   return chunks + passes + stacks;
 }
 
-std::unique_ptr<ChunkJob> start_chunk_job(ListingIo& io, const RunOptions& options, PassCounts& counts) {
+std::unique_ptr<ChunkJob> start_chunk_job(PassContext& io, const RunOptions& options, PassCounts& counts) {
   // What the threads allocate comes out of the room counted here.
   share_one_heap();
   const Parallelism& parallelism = io.parallelism;

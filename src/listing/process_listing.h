@@ -15,7 +15,7 @@ namespace vork {
 struct DizList;
 
 /// Everything one pass over the listing works with.
-struct ListingIo {
+struct PassContext {
   LineReader& input;
   OutputFile& output;
   Progress& progress;
@@ -30,7 +30,7 @@ struct ListingIo {
 /// and written in input order: the same bytes and counters as the single
 /// pass, to which it falls back when not even two threads fit. Throws
 /// std::bad_alloc when the single pass's own buffers cannot be taken.
-PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts);
+PassResult process_listing(PassContext& io, const RunOptions& options, PassCounts& counts);
 
 }  // namespace vork
 

@@ -36,7 +36,7 @@ Pass run(const std::string& input, const RunOptions& options, const Parallelism&
   OutputFile output(FileDescriptor(dup(out.get())), files, stop);
   Console console(-1, false, false);
   Progress progress(console, static_cast<std::int64_t>(input.size()), false);
-  ListingIo io{reader, output, progress, no_list, spread, stop};
+  PassContext io{reader, output, progress, no_list, spread, stop};
   Pass pass;
   pass.result = process_listing(io, options, pass.counts);
   output.close();
