@@ -45,8 +45,7 @@ std::size_t count_states(std::string_view text, std::span<const std::size_t> sta
 /// `dense` holds finished rows for the states below `dense_rows`.
 template <typename State>
 std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, const State* states,
-                      const unsigned char* labels, std::uint32_t state, unsigned char byte,
-                      std::uint32_t hit_bit) {
+                      const unsigned char* labels, std::uint32_t state, unsigned char byte, std::uint32_t hit_bit) {
   for (;;) {
     if (state < dense_rows) return dense[std::size_t{state} * 256 + byte];
     const std::uint32_t lo = states[state].first_child;

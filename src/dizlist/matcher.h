@@ -93,7 +93,7 @@ class Matcher {
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
   std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c
-  std::vector<State> states_;        // one per state, plus a sentinel that closes the last child range
+  std::vector<State> states_;          // one per state, plus a sentinel that closes the last child range
   std::vector<unsigned char> labels_;  // the byte on the edge into each state
 };
 

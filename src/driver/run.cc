@@ -12,8 +12,8 @@
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
 #include "driver/hints.h"
-#include "driver/out_of_memory.h"
 #include "driver/options.h"
+#include "driver/out_of_memory.h"
 #include "driver/output_refusal.h"
 #include "driver/pass_spread.h"
 #include "driver/report.h"
@@ -61,7 +61,8 @@ ExitStatus identical_names(Consoles& consoles, const std::string& name, FileRole
 
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
-ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, FileSystem& files, DizList& list) {
+ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, FileSystem& files,
+                     DizList& list) {
   Console& console = consoles.report;
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
@@ -226,7 +227,7 @@ struct Job {
   DizList list;
   SavedOutput saved;
   ListingLayout layout = kPcboardLayout;  ///< the columns the pass read
-  StopToken stop;  ///< what the threads of the pass stop each other's reads and writes with
+  StopToken stop;                         ///< what the threads of the pass stop each other's reads and writes with
 };
 
 /// The texts printed instead of a run (--help, --version, the usage text),

@@ -50,8 +50,8 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const CancelToken& cancel) {
     if (result == PassResult::kGoOn) {
       // An entry left open at the end of a chunk gets what the next entry
       // line would give it, except at the end of the input.
-      result = chunk.last ? pass.finish_input(chunk.output, chunk.counts)
-                          : pass.complete_entry(chunk.output, chunk.counts);
+      result =
+          chunk.last ? pass.finish_input(chunk.output, chunk.counts) : pass.complete_entry(chunk.output, chunk.counts);
     }
   } catch (const std::bad_alloc&) {
     result = PassResult::kNoBufferMemory;

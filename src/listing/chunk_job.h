@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "listing/body_pass.h"
-#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 #include "platform/break_key.h"
 #include "platform/byte_buffer.h"
 #include "platform/line_reader.h"
-#include "pool/ordered_pool.h"
 #include "platform/output_buffer.h"
+#include "pool/ordered_pool.h"
 
 namespace vork {
 
@@ -23,14 +23,14 @@ namespace vork {
 /// entry line (or from the line that ended the header) up to the entry line
 /// that begins the next chunk.
 struct Chunk {
-  ByteBuffer input;       ///< the lines
-  MemoryOutput output;    ///< what cleaning them wrote
-  PassCounts counts;      ///< what cleaning them counted
-  bool first = false;     ///< begins with the line that ended the header, counted there
-  bool continues = false; ///< begins with a later piece of a line the bytes before it began
-  bool last = false;      ///< ends at the end of the input
+  ByteBuffer input;                       ///< the lines
+  MemoryOutput output;                    ///< what cleaning them wrote
+  PassCounts counts;                      ///< what cleaning them counted
+  bool first = false;                     ///< begins with the line that ended the header, counted there
+  bool continues = false;                 ///< begins with a later piece of a line the bytes before it began
+  bool last = false;                      ///< ends at the end of the input
   PassResult result = PassResult::kGoOn;  ///< kGoOn, or why cleaning it stopped
-  std::size_t slot = 0;   ///< its item in the pool
+  std::size_t slot = 0;                   ///< its item in the pool
 };
 
 /// What tells every thread that cleans chunks to stop between two lines:

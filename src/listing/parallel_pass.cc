@@ -171,14 +171,15 @@ class ParallelPass {
   const std::size_t chunk_bytes_;
   const std::size_t longest_chunk_;
   ChunkJob& job_;
-  bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
-  bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
+  bool first_pending_ = true;    ///< the line that ended the header is still to be cleaned
+  bool continuing_ = false;      ///< this thread is cleaning a run no chunk could hold
   bool rest_continues_ = false;  ///< the bytes it cleans next begin with a later piece of a long line
 };
 
 }  // namespace
 
-PassResult parallel_body_pass(ChunkJob& job, PassContext& io, const ListingLayout& layout, std::string_view first_line) {
+PassResult parallel_body_pass(ChunkJob& job, PassContext& io, const ListingLayout& layout,
+                              std::string_view first_line) {
   ParallelPass pass(job, io, layout);
   return pass.run(first_line);
 }

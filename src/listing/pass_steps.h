@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 #include "platform/break_key.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"

@@ -18,8 +18,7 @@ constexpr std::size_t kPassBytes = 2 * LineReader::kMaxLine;
 }  // namespace
 
 std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes) {
-  const std::size_t chunk =
-      ChunkJob::chunk_input_bytes(chunk_bytes) + ChunkJob::chunk_output_bytes(chunk_bytes);
+  const std::size_t chunk = ChunkJob::chunk_input_bytes(chunk_bytes) + ChunkJob::chunk_output_bytes(chunk_bytes);
   // A chunk grows past its room when it holds no entry line to cut before,
   // or when cleaning it writes more than it read: room for every chunk to
   // double keeps that from failing a run the single pass could make.

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "listing/chunk_job.h"
-#include "output/pass_counts.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 
 namespace vork {
 

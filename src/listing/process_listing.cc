@@ -3,12 +3,12 @@
 #include <memory>
 #include <string_view>
 
-#include "listing/body_pass.h"
 #include "layout/listing_layout.h"
-#include "output/listing_writer.h"
+#include "listing/body_pass.h"
 #include "listing/parallel_pass.h"
 #include "listing/pass_steps.h"
 #include "listing/pipeline_start.h"
+#include "output/listing_writer.h"
 
 namespace vork {
 
@@ -51,7 +51,7 @@ PassResult single_body_pass_in(BodyPass& pass, PassContext& io, const RunOptions
 PassResult single_body_pass(PassContext& io, const RunOptions& options, PassCounts& counts, NextLine line) {
   BodyPass pass(options, io.list);
   const PassResult lines = pass.in_pcboard_columns() ? single_body_pass_in<true>(pass, io, options, counts, line)
-                                                      : single_body_pass_in<false>(pass, io, options, counts, line);
+                                                     : single_body_pass_in<false>(pass, io, options, counts, line);
   if (lines != PassResult::kEnd) return lines;
   if (const PassResult r = pass.finish_input(io.output, counts); r != PassResult::kGoOn) return r;
   if (const PassResult r = break_or_write_error(io.output); r != PassResult::kGoOn) return r;

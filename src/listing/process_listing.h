@@ -2,10 +2,10 @@
 #define VORK_LISTING_PROCESS_LISTING_H_
 
 #include "listing/parallelism.h"
-#include "output/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/progress.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
 #include "platform/stop_token.h"

@@ -34,11 +34,11 @@ class CsvWriter final : public Printer {
   bool at_rest() const override;
 
  private:
-  bool row_open_ = false;   ///< an entry's row is written up to its description
-  bool loose_ = false;      ///< the line begun is outside any entry: it has no row
+  bool row_open_ = false;  ///< an entry's row is written up to its description
+  bool loose_ = false;     ///< the line begun is outside any entry: it has no row
   ListingLayout layout_;
-  std::string head_;  ///< an entry's fields, put together to be written at once
-  std::size_t lines_ = 0;   ///< the lines in the open row's description
+  std::string head_;       ///< an entry's fields, put together to be written at once
+  std::size_t lines_ = 0;  ///< the lines in the open row's description
 };
 
 }  // namespace vork

@@ -31,7 +31,9 @@ struct EntryFields {
   bool has_date = true;
 
   /// The ISO date as text; empty when there is none.
-  std::string_view iso_text() const { return has_iso_date ? std::string_view(iso_date.data(), 10) : std::string_view(); }
+  std::string_view iso_text() const {
+    return has_iso_date ? std::string_view(iso_date.data(), 10) : std::string_view();
+  }
 };
 
 /// The fields of the entry line `line`, read in `layout`.

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "filters/strings.h"
-#include "output/entry_fields.h"
 #include "layout/listing_layout.h"
+#include "output/entry_fields.h"
 #include "output/record_text.h"
 
 namespace vork {

@@ -47,7 +47,7 @@ class JsonLinesWriter final : public Printer {
 
   Open open_ = Open::kNothing;
   ListingLayout layout_;
-  std::string head_;  ///< an entry's fields, put together to be written at once
+  std::string head_;       ///< an entry's fields, put together to be written at once
   std::size_t lines_ = 0;  ///< the strings in the open entry's description
 };
 

@@ -20,8 +20,8 @@ using AnyPrinter = std::variant<PcboardListingPrinter, LearnedListingPrinter, Js
 
 /// One output format: what --format= calls it and how its printer is made.
 struct OutputFormatEntry {
-  std::string_view name;                        ///< the name after --format=, in lower case
-  OutputFormat format;                          ///< the run's choice of it
+  std::string_view name;                            ///< the name after --format=, in lower case
+  OutputFormat format;                              ///< the run's choice of it
   AnyPrinter (*make)(const ListingLayout& layout);  ///< a fresh printer, at rest, for entries in `layout`
 };
 
