@@ -58,48 +58,42 @@ class Random {
 };
 
 constexpr std::string_view kWords[] = {
-    "game",      "utility",   "shareware", "VGA",      "SVGA",     "Sound",     "Blaster",
-    "support",   "version",   "registered", "demo",    "arcade",   "adventure", "puzzle",
-    "editor",    "viewer",    "converter", "fast",     "new",      "update",    "fixes",
-    "bugs",      "mouse",     "modem",     "terminal", "program",  "BBS",       "door",
-    "offline",   "reader",    "QWK",       "mail",     "packer",   "archive",   "ZIP",
-    "ARJ",       "LHA",       "disk",      "cache",    "memory",   "manager",   "DOS",
-    "Windows",   "OS/2",      "386",       "486",      "EGA",      "CGA",       "Hercules",
-    "graphics",  "fonts",     "printer",   "drivers",  "network",  "Novell",    "LAN",
-    "tetris",    "clone",     "chess",     "space",    "shooter",  "strategy",  "war",
-    "simulator", "flight",    "racing",    "golf",     "pinball",  "cards",     "solitaire",
-    "with",      "and",       "for",       "the",      "of",       "a",         "all",
-    "full",      "source",    "code",      "included", "C",        "Pascal",    "assembler",
-    "library",   "routines",  "tools",     "menu",     "system",   "hard",      "drive",
-    "backup",    "virus",     "scanner",   "cleaner",  "anti",     "copy",      "protect",
-    "levels",    "players",   "multi",     "node",     "FidoNet",  "echo",      "nodelist",
-    "v1.0",      "v2.1",      "v3.02",     "v4.5",     "1.11",     "(beta)",    "Pro",
-    "Gold",      "Deluxe",    "Plus",      "Lite",     "II",       "III",       "3D"};
+    "game",       "utility", "shareware", "VGA",       "SVGA",     "Sound",    "Blaster",   "support",   "version",
+    "registered", "demo",    "arcade",    "adventure", "puzzle",   "editor",   "viewer",    "converter", "fast",
+    "new",        "update",  "fixes",     "bugs",      "mouse",    "modem",    "terminal",  "program",   "BBS",
+    "door",       "offline", "reader",    "QWK",       "mail",     "packer",   "archive",   "ZIP",       "ARJ",
+    "LHA",        "disk",    "cache",     "memory",    "manager",  "DOS",      "Windows",   "OS/2",      "386",
+    "486",        "EGA",     "CGA",       "Hercules",  "graphics", "fonts",    "printer",   "drivers",   "network",
+    "Novell",     "LAN",     "tetris",    "clone",     "chess",    "space",    "shooter",   "strategy",  "war",
+    "simulator",  "flight",  "racing",    "golf",      "pinball",  "cards",    "solitaire", "with",      "and",
+    "for",        "the",     "of",        "a",         "all",      "full",     "source",    "code",      "included",
+    "C",          "Pascal",  "assembler", "library",   "routines", "tools",    "menu",      "system",    "hard",
+    "drive",      "backup",  "virus",     "scanner",   "cleaner",  "anti",     "copy",      "protect",   "levels",
+    "players",    "multi",   "node",      "FidoNet",   "echo",     "nodelist", "v1.0",      "v2.1",      "v3.02",
+    "v4.5",       "1.11",    "(beta)",    "Pro",       "Gold",     "Deluxe",   "Plus",      "Lite",      "II",
+    "III",        "3D"};
 
 constexpr std::string_view kAdjectives[] = {
-    "Dragon's", "Pirate's", "Silver",  "Midnight", "Electric", "Crystal", "Dark",
-    "Lost",     "Iron",     "Golden",  "Cyber",    "Rusty",    "Neon",    "Frozen",
-    "Hidden",   "Black",    "Red",     "Lonely",   "Wizard's", "Thunder"};
+    "Dragon's", "Pirate's", "Silver", "Midnight", "Electric", "Crystal", "Dark", "Lost",   "Iron",     "Golden",
+    "Cyber",    "Rusty",    "Neon",   "Frozen",   "Hidden",   "Black",   "Red",  "Lonely", "Wizard's", "Thunder"};
 
-constexpr std::string_view kNouns[] = {
-    "Lair",   "Cove",  "Castle", "Tower", "Dungeon", "Realm",  "Keep", "Den",
-    "Haven",  "Forge", "Vault",  "Abyss", "Grid",    "Tavern", "Port", "Pit",
-    "Asylum", "Hole",  "Matrix", "Zone"};
+constexpr std::string_view kNouns[] = {"Lair", "Cove",  "Castle", "Tower", "Dungeon", "Realm", "Keep",
+                                       "Den",  "Haven", "Forge",  "Vault", "Abyss",   "Grid",  "Tavern",
+                                       "Port", "Pit",   "Asylum", "Hole",  "Matrix",  "Zone"};
 
 constexpr std::string_view kAdOpenings[] = {
-    "Uploaded at ", "Downloaded from ", "Visit ", "Call ", "Courtesy of ", "From ", "Via ",
-    "Get it at "};
+    "Uploaded at ", "Downloaded from ", "Visit ", "Call ", "Courtesy of ", "From ", "Via ", "Get it at "};
 
-constexpr std::string_view kUploaders[] = {
-    "John Smith", "The Sysop", "Mark Jones", "SysOp", "Dave Miller", "Cyber Wolf", "Lisa Brown"};
+constexpr std::string_view kUploaders[] = {"John Smith",  "The Sysop",  "Mark Jones", "SysOp",
+                                           "Dave Miller", "Cyber Wolf", "Lisa Brown"};
 
 constexpr std::string_view kNukeSizes[] = {"DEL", "NUKED", "OFFLINE", "0", "MISSING", "0"};
 
 constexpr std::string_view kGraphicsRuns[] = {"-=-=-=-=-", "*****", "=======", "~~~~~~",
-                                              "-----",     "....", "!!!",     "+-+-+-+"};
+                                              "-----",     "....",  "!!!",     "+-+-+-+"};
 
-constexpr std::string_view kAnsiColors[] = {"\x1b[0m", "\x1b[1;33m", "\x1b[0;36m", "\x1b[1;31m",
-                                            "\x1b[44m", "\x1b[1;37;44m", "\x1b[2J", "\x1b[K"};
+constexpr std::string_view kAnsiColors[] = {"\x1b[0m",  "\x1b[1;33m",    "\x1b[0;36m", "\x1b[1;31m",
+                                            "\x1b[44m", "\x1b[1;37;44m", "\x1b[2J",    "\x1b[K"};
 
 constexpr char kCodeDigits[] = "0123456789ABCDEF";
 
@@ -130,8 +124,8 @@ std::string ad_phrase(std::uint64_t seed, std::uint64_t index) {
   phrase += random.chance(50) ? " BBS " : " ";
   const auto exchange = static_cast<unsigned>(200 + random.below(800));
   char phone[16];
-  std::snprintf(phone, sizeof phone, "%03u-%03u-%04u", static_cast<unsigned>(200 + (index / 10000) % 800),
-                exchange, static_cast<unsigned>(index % 10000));
+  std::snprintf(phone, sizeof phone, "%03u-%03u-%04u", static_cast<unsigned>(200 + (index / 10000) % 800), exchange,
+                static_cast<unsigned>(index % 10000));
   phrase += phone;
   return phrase;
 }
@@ -243,10 +237,9 @@ void write_header(Random& random, Output& out) {
   std::string board(random.pick(kAdjectives));
   board += ' ';
   board += random.pick(kNouns);
-  out.line("\xba  \x1b[1;33mThe " + board + " BBS\x1b[0m  -  File Area 1: Utilities" +
-           std::string(18, ' ') + "\xba");
-  out.line("\xba  Node 1-4  14.4k v.32bis  Sysop: " + std::string(random.pick(kUploaders)) +
-           std::string(30, ' ') + "\xba");
+  out.line("\xba  \x1b[1;33mThe " + board + " BBS\x1b[0m  -  File Area 1: Utilities" + std::string(18, ' ') + "\xba");
+  out.line("\xba  Node 1-4  14.4k v.32bis  Sysop: " + std::string(random.pick(kUploaders)) + std::string(30, ' ') +
+           "\xba");
   out.line("\xc8" + std::string(76, '\xcd') + "\xbc");
   out.line("");
   for (int i = 0; i < 8; ++i) {
@@ -313,8 +306,7 @@ std::string entry_prefix(Random& random) {
   const auto day = static_cast<unsigned>(1 + random.below(28));
   const auto year = static_cast<unsigned>(88 + random.below(8));
   char prefix[40];
-  std::snprintf(prefix, sizeof prefix, "%s %8s  %02u-%02u-%02u  ", name.c_str(), size.c_str(), month,
-                day, year);
+  std::snprintf(prefix, sizeof prefix, "%s %8s  %02u-%02u-%02u  ", name.c_str(), size.c_str(), month, day, year);
   return prefix;
 }
 
@@ -322,8 +314,7 @@ std::string entry_prefix(Random& random) {
 void write_zipzap(Random& random, Output& out) {
   const std::size_t files = 1 + random.below(40);
   out.line(std::string(kContinuation) + "Files: " + std::to_string(files));
-  out.line(std::string(kContinuation) + "Compression Ratio: " + std::to_string(10 + random.below(80)) +
-           "%");
+  out.line(std::string(kContinuation) + "Compression Ratio: " + std::to_string(10 + random.below(80)) + "%");
   out.line(std::string(kContinuation) + "Uncompressed Size: " + std::to_string(1000 + random.below(900000)));
   if (random.chance(70)) out.line(std::string(kContinuation) + "Uploaded by: " + std::string(random.pick(kUploaders)));
 }

@@ -19,11 +19,11 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "dizlist/diz_list.h"
+#include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "testing/reference_list.h"
-#include "fuzz_support.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -15,15 +15,14 @@
 #include "filters/color_strippers.h"
 #include "filters/content_filters.h"
 #include "filters/strings.h"
-#include "testing/reference_filters.h"
 #include "fuzz_support.h"
+#include "testing/reference_filters.h"
 
 namespace {
 
 using vork::fuzz::require;
 
 using vork::reference::ref_alnum;
-
 
 /// Runs an in-place filter on a copy and returns the copy.
 template <typename Filter>
@@ -111,8 +110,10 @@ void check_primitives(std::string_view text, int position, int count) {
   require(piece == expected_piece, "substring takes at most count bytes from position on");
 
   const std::string_view trimmed = vork::trimmed_view(text);
-  require(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '), "trimmed_view leaves no blank at an end");
-  require(trimmed.empty() || (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()),
+  require(trimmed.empty() || (trimmed.front() != ' ' && trimmed.back() != ' '),
+          "trimmed_view leaves no blank at an end");
+  require(trimmed.empty() ||
+              (trimmed.data() >= text.data() && trimmed.data() + trimmed.size() <= text.data() + text.size()),
           "trimmed_view is a piece of its text");
   require(trimmed.empty() == (text.find_first_not_of(' ') == std::string_view::npos),
           "trimmed_view is empty exactly for an all-blank text");
@@ -131,7 +132,6 @@ void check_primitives(std::string_view text, int position, int count) {
     require(lower[i] == ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c), "to_lower changes A to Z only");
     require(upper[i] == ((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c), "to_upper changes a to z only");
   }
-
 }
 
 }  // namespace

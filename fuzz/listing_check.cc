@@ -17,20 +17,20 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
+#include "fuzz_support.h"
 #include "listing/process_listing.h"
-#include "listing/output_formats.h"
-#include "listing/run_options.h"
 #include "listing/progress.h"
+#include "listing/run_options.h"
+#include "listing_oracle.h"
+#include "output/output_formats.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
-#include "platform/file_system.h"
 #include "platform/stop_token.h"
-#include "testing/listing_model.h"
-#include "listing_oracle.h"
 #include "record_check.h"
-#include "fuzz_support.h"
+#include "testing/listing_model.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ PassOutcome run_pass(const std::string& input, const vork::RunOptions& options, 
   b.writer.open(vork::FileDescriptor(dup(b.output.fd())));
   PassOutcome outcome;
   vork::Progress progress(b.console, static_cast<std::int64_t>(input.size()), false);
-  vork::ListingIo io{reader, b.writer, progress, list, parallelism, b.stop};
+  vork::PassContext io{reader, b.writer, progress, list, parallelism, b.stop};
   outcome.result = vork::process_listing(io, options, outcome.stats);
   require(b.writer.close(), "the output closes");
   outcome.output = read_all(b.output.fd());
@@ -140,10 +140,12 @@ void check_records(const std::string& input, vork::RunOptions options, const vor
   require(single.result == vork::PassResult::kEnd, "the records pass ends with the input");
   require(same_counts(single.stats, listing.stats), "the records pass counts what the listing pass counts");
   const PassOutcome chunked = run_pass(input, options, list, parallel);
-  require(chunked.result == single.result && chunked.output == single.output && same_counts(chunked.stats, single.stats),
-          "the parallel pass writes and counts the records the single pass does");
-  const vork::fuzz::RecordCheck check = format == vork::OutputFormat::kJsonl ? vork::fuzz::check_json_lines(single.output)
-                                                                             : vork::fuzz::check_csv(single.output);
+  require(
+      chunked.result == single.result && chunked.output == single.output && same_counts(chunked.stats, single.stats),
+      "the parallel pass writes and counts the records the single pass does");
+  const vork::fuzz::RecordCheck check = format == vork::OutputFormat::kJsonl
+                                            ? vork::fuzz::check_json_lines(single.output)
+                                            : vork::fuzz::check_csv(single.output);
   require(check.failure == nullptr, check.failure);
   require(check.entries == listing.stats.files_kept, "one record for each entry the listing keeps");
 }

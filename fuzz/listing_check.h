@@ -8,8 +8,8 @@ namespace vork::fuzz {
 
 /// Which lines a listing input is checked with.
 enum class Lines {
-  kAsGiven,      ///< the input's own lines
-  kOneStretched, ///< its first line stretched to 65,530 to 65,545 bytes
+  kAsGiven,       ///< the input's own lines
+  kOneStretched,  ///< its first line stretched to 65,530 to 65,545 bytes
 };
 
 /// Runs one fuzz input through the whole listing engine: the first three

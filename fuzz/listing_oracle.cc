@@ -20,7 +20,8 @@ void hold_to_model(std::string_view input, std::string_view out, const RunStats&
   require(out == expected.output, "the output is the listing the model works out");
   require(stats.lines_read == expected.lines + 1, "every line is read once, then the end");
   require(stats.files_kept == expected.files_kept, "files_kept counts the prefixes written");
-  require(stats.lines_written == expected.lines_written, "lines_written counts the header lines and the line ends written");
+  require(stats.lines_written == expected.lines_written,
+          "lines_written counts the header lines and the line ends written");
 
   const reference::ListingCheck check = reference::check_listing(input, out, model.nuked, model.wordwrap, columns);
   require(check.failure.empty(), check.failure.c_str());

@@ -68,7 +68,8 @@ class JsonReader {
       const char e = line_[at_++];
       if (e == 'u') {
         for (int k = 0; k < 4; ++k) {
-          if (at_ >= line_.size() || std::string_view("0123456789abcdefABCDEF").find(line_[at_]) == std::string_view::npos) {
+          if (at_ >= line_.size() ||
+              std::string_view("0123456789abcdefABCDEF").find(line_[at_]) == std::string_view::npos) {
             return false;
           }
           ++at_;
@@ -164,9 +165,8 @@ RecordCheck check_json_lines(std::string_view out) {
     }
     const bool entry = r.take("{\"kind\":\"entry\",\"name\":") && r.string() && r.take(",\"size\":") &&
                        (r.take("null") || r.number() || r.string()) && r.take(",\"date\":") &&
-                       (r.take("null") || r.string()) &&
-                       r.take(",\"iso_date\":") && (r.take("null") || r.string()) && r.take(",\"description\":") &&
-                       r.strings() && r.take("}") && r.done();
+                       (r.take("null") || r.string()) && r.take(",\"iso_date\":") && (r.take("null") || r.string()) &&
+                       r.take(",\"description\":") && r.strings() && r.take("}") && r.done();
     if (!entry) return {"every JSON line is a header, heading or entry object, well-formed", 0};
     ++check.entries;
   }

@@ -91,7 +91,9 @@ uid_t FaultFileSystem::user() {
   return pretend_user != static_cast<uid_t>(-1) ? pretend_user : SystemFileSystem::user();
 }
 
-bool FaultFileSystem::delete_file(const std::string& name) { return !fail_delete && SystemFileSystem::delete_file(name); }
+bool FaultFileSystem::delete_file(const std::string& name) {
+  return !fail_delete && SystemFileSystem::delete_file(name);
+}
 
 bool FaultFileSystem::rename_file(const std::string& from, const std::string& to) {
   if (!hold_renames_on.empty()) {

@@ -108,7 +108,9 @@ inline int model_column(std::string_view line, std::size_t n) {
 
 /// A dash where a date has its dashes, column 26 or 29: the first such line
 /// that is no later piece of a long line ends a PCBoard listing's header.
-inline bool model_dated(std::string_view line) { return model_column(line, 26) == '-' || model_column(line, 29) == '-'; }
+inline bool model_dated(std::string_view line) {
+  return model_column(line, 26) == '-' || model_column(line, 29) == '-';
+}
 
 /// Column `n` holds a digit 0 to 9.
 inline bool model_digit(std::string_view line, std::size_t n) {
@@ -253,7 +255,8 @@ inline bool model_nuked(std::string_view line, const ModelColumns& columns = kMo
 /// listing, the name and its blanks.
 inline std::string_view model_prefix(std::string_view line, const ModelColumns& columns = kModelPcboard) {
   // An unpadded listing's entry: its name and the blanks after it.
-  if (columns.lead == ModelLead::kUnpaddedName) return line.substr(0, model_next_text(line, model_name(line).length + 1) - 1);
+  if (columns.lead == ModelLead::kUnpaddedName)
+    return line.substr(0, model_next_text(line, model_name(line).length + 1) - 1);
   const std::size_t width = columns.prefix();
   const std::size_t line_end_column = ref_without_line_end(line).size() + 1;
   if (line_end_column <= width) return line;
@@ -358,17 +361,17 @@ inline std::size_t model_advance(std::string_view word) { return ref_strip_all(r
 
 /// The switches of a run, as far as the model needs them.
 struct ModelSwitches {
-  bool pcboard = false;     ///< -p
-  bool wildcat = false;     ///< -c
-  bool pipe = false;        ///< -i
-  bool ansi = false;        ///< -a
-  bool high_ascii = false;  ///< -s
-  bool graphics = false;    ///< -g
-  bool nuked = false;       ///< -n
-  bool zipzap = false;      ///< -z
+  bool pcboard = false;         ///< -p
+  bool wildcat = false;         ///< -c
+  bool pipe = false;            ///< -i
+  bool ansi = false;            ///< -a
+  bool high_ascii = false;      ///< -s
+  bool graphics = false;        ///< -g
+  bool nuked = false;           ///< -n
+  bool zipzap = false;          ///< -z
   bool case_sensitive = false;  ///< -u
-  bool wordwrap = false;    ///< -w
-  int ratio = -1;           ///< -0 to -9; -1 without a ratio switch
+  bool wordwrap = false;        ///< -w
+  int ratio = -1;               ///< -0 to -9; -1 without a ratio switch
   /// The STRIPDIZ entries in use, as ref_list_entries gives them; none without a list.
   std::vector<std::string> unwanted;
 };
@@ -499,7 +502,8 @@ inline bool model_drawn_from(std::string_view part, std::string_view whole) {
   // Each byte from 0x80 up is followed by what -s writes for it; a `whole`
   // without such bytes is its own list of sources.
   std::string widened;
-  const bool high = std::any_of(whole.begin(), whole.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  const bool high =
+      std::any_of(whole.begin(), whole.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
   if (high) {
     for (const char c : whole) {
       widened += c;

@@ -17,9 +17,7 @@ namespace vork::reference {
 inline bool ref_code_char(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 /// The 62 ASCII letters and digits.
-inline bool ref_alnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+inline bool ref_alnum(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 /// Removes every complete four-byte code «@X»cc, one pass.
 inline std::string ref_strip_pcboard(std::string_view s) {

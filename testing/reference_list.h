@@ -55,8 +55,7 @@ inline std::vector<std::string> ref_list_entries(std::string_view file, bool cas
 
 /// True when `description` contains one of `entries` (as ref_list_entries
 /// gives them for the same `case_sensitive`).
-inline bool ref_unwanted(const std::vector<std::string>& entries, std::string_view description,
-                         bool case_sensitive) {
+inline bool ref_unwanted(const std::vector<std::string>& entries, std::string_view description, bool case_sensitive) {
   if (entries.empty()) return false;
   const std::string key = ref_fold(ref_strip_all(description), case_sensitive);
   return std::any_of(entries.begin(), entries.end(),

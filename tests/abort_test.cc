@@ -281,8 +281,7 @@ TEST(BreakKey, AfterTheOutputIsInPlaceChangesNothing) {
 
     // Fill the console pipe, then let the listing end.
     // Through a description of its own: vork's standard output stays blocking.
-    int filler_fd =
-        ::open(("/proc/self/fd/" + std::to_string(console[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    int filler_fd = ::open(("/proc/self/fd/" + std::to_string(console[1])).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(filler_fd, 0);
     std::string filler(4096, '#');
     std::size_t filled = 0;
@@ -334,8 +333,9 @@ struct FullDeviceName {
                                                : ::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 7));
     if (made == 0) return;
     if (kind == FullDevice::kNode && errno == EPERM) {
-      skip = "mknod of a character device is refused to this user (EPERM); the LinkToTheFullDevice tests cover "
-             "the same fault";
+      skip =
+          "mknod of a character device is refused to this user (EPERM); the LinkToTheFullDevice tests cover "
+          "the same fault";
     } else {
       ADD_FAILURE() << "cannot make " << path << ": " << std::strerror(errno);
     }
@@ -373,8 +373,8 @@ void expect_write_status_on_full_device(const FullDeviceName& full) {
     RunResult r = run_vork({full.dir.path("in.lst"), full.path});
 
     EXPECT_EQ(r.status, kExitWriteError);
-    EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full.path) +
-                                   "\"!  Aborting!  \n"))
+    EXPECT_TRUE(
+        r.output.ends_with(std::string(kStatus) + "\n\nUnable to write \"" + upper(full.path) + "\"!  Aborting!  \n"))
         << r.output;
     EXPECT_EQ(r.output.find("100.00%"), std::string::npos);
     expect_full_device_kept(full);
@@ -411,8 +411,8 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
     bool file_stays;
   };
   const Case cases[] = {
-      {{"--fail-reads=in.lst:0"}, 5, kDeleted, false},           // the first line
-      {{"--fail-reads=in.lst:1000"}, 40000, kDeleted, false},    // in the middle of the listing
+      {{"--fail-reads=in.lst:0"}, 5, kDeleted, false},         // the first line
+      {{"--fail-reads=in.lst:1000"}, 40000, kDeleted, false},  // in the middle of the listing
       {{"--fail-reads=in.lst:1000", "--fail-delete"}, 40000, kNotDeleted, true},
   };
   for (const Case& c : cases) {
@@ -423,7 +423,7 @@ TEST(Abort, InputReadErrorEndsWithTheReadStatus) {
 
     EXPECT_EQ(r.status, kExitReadError);
     EXPECT_TRUE(r.output.ends_with(std::string(kStatus) + "\n\nUnable to read \"" + upper(dir.path("in.lst")) +
-                                        "\"!  Aborting!  " + c.outcome))
+                                   "\"!  Aborting!  " + c.outcome))
         << r.output;
     expect_partial_left(dir, c.file_stays);
   }

@@ -112,16 +112,15 @@ pid_t child_of(pid_t pid, double seconds);
 
 /// What a finished process left behind.
 struct RunResult {
-  int status = -1;        ///< exit status, or -1 when it ended by a signal
-  int signal = 0;         ///< the signal that ended it, or 0
-  std::string output;     ///< everything it wrote to standard output
-  std::string errors;     ///< everything it wrote to standard error
+  int status = -1;     ///< exit status, or -1 when it ended by a signal
+  int signal = 0;      ///< the signal that ended it, or 0
+  std::string output;  ///< everything it wrote to standard output
+  std::string errors;  ///< everything it wrote to standard error
 };
 
 /// Runs `program` with `args` in `cwd` (or here), standard output and
 /// standard error each into a pipe, standard input from /dev/null.
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& cwd = "");
+RunResult run_program(const std::string& program, const std::vector<std::string>& args, const std::string& cwd = "");
 
 /// Runs the vork binary with `args` in `cwd`, its standard output on `out`
 /// and standard error into a pipe, and reads `keep` bytes from `reader`, the

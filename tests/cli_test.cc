@@ -51,8 +51,8 @@ TEST_F(CliTest, HelpAndVersionWhereverTheyStand) {
   // option added since.
   const std::string help = vork({"--help"}).output;
   ASSERT_TRUE(help.starts_with(usage + "\nAlso:\n")) << help;
-  for (const char* option : {"-", "--format=dir|jsonl|csv", "--layout=auto|pcboard", "--no-report", "--help, -h",
-                             "--version, -V"}) {
+  for (const char* option :
+       {"-", "--format=dir|jsonl|csv", "--layout=auto|pcboard", "--no-report", "--help, -h", "--version, -V"}) {
     EXPECT_NE(help.find("\n        " + std::string(option) + "  "), std::string::npos) << option;
   }
   const Case cases[] = {
@@ -101,35 +101,47 @@ TEST_F(CliTest, UsualMistakesGetAHintAfterTheirMessage) {
     std::string errors;
   };
   const Case cases[] = {
-      {{"-p", "in.lst", "out.lst"}, kExitInputMeasure,
+      {{"-p", "in.lst", "out.lst"},
+       kExitInputMeasure,
        "vork: ignoring 'out.lst': a STRIPDIZ file is taken only as the last of four or more arguments\n"
        "vork: cannot open '-p': No such file or directory\n" +
            std::string(kOrder)},
-      {{"-p", "-c", "in.lst", "out.lst"}, kExitUsage,
+      {{"-p", "-c", "in.lst", "out.lst"},
+       kExitUsage,
        "vork: the second argument must be the output file; write ./-c for a file named -c\n" + std::string(kOrder)},
-      {{"--format=csv", "in.lst"}, kExitInputMeasure, "vork: cannot open '--format=csv': No such file or directory\n" +
-                                                          std::string(kOrder)},
+      {{"--format=csv", "in.lst"},
+       kExitInputMeasure,
+       "vork: cannot open '--format=csv': No such file or directory\n" + std::string(kOrder)},
       // Only the first letter counts, as ever; a switch written out is no mistake.
-      {{"in.lst", "out.lst", "-pa", "-q"}, kExitOk,
+      {{"in.lst", "out.lst", "-pa", "-q"},
+       kExitOk,
        "vork: only -p of '-pa' is read: write each switch on its own, as -p -a\n"},
-      {{"in.lst", "out.lst", "-PCIAS", "-pcboard", "-quiet", "-w3"}, kExitOk,
+      {{"in.lst", "out.lst", "-PCIAS", "-pcboard", "-quiet", "-w3"},
+       kExitOk,
        "vork: only -p of '-PCIAS' is read: write each switch on its own, as -p -c -i -a -s\n"
        "vork: only -w of '-w3' is read: write each switch on its own, as -w -3\n"},
       // The last of four or more arguments is the list, whatever it looks like.
-      {{"in.lst", "out.lst", "-p", "-3"}, kExitDizOpen,
+      {{"in.lst", "out.lst", "-p", "-3"},
+       kExitDizOpen,
        "vork: cannot open '-3': No such file or directory\n"
        "vork: with four or more arguments the last one names the STRIPDIZ list; '-3' is no file\n"},
-      {{"in.lst", "out.lst", "-p", "-x"}, kExitDizOpen,
+      {{"in.lst", "out.lst", "-p", "-x"},
+       kExitDizOpen,
        "vork: cannot open '-x': No such file or directory\n"
        "vork: with four or more arguments the last one names the STRIPDIZ list; '-x' is no file\n"},
-      {{"in.lst", "out.lst", "-5", "nolist.txt"}, kExitDizOpen, "vork: cannot open 'nolist.txt': No such file or directory\n"},
-      {{"in.lst", "out.lst", "--format", "jsonl"}, kExitUsage,
+      {{"in.lst", "out.lst", "-5", "nolist.txt"},
+       kExitDizOpen,
+       "vork: cannot open 'nolist.txt': No such file or directory\n"},
+      {{"in.lst", "out.lst", "--format", "jsonl"},
+       kExitUsage,
        "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"
        "vork: write --format=jsonl\n"},
-      {{"in.lst", "out.lst", "-p", "--FORMAT=", "csv", "-q"}, kExitUsage,
+      {{"in.lst", "out.lst", "-p", "--FORMAT=", "csv", "-q"},
+       kExitUsage,
        "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"
        "vork: write --format=csv\n"},
-      {{"in.lst", "out.lst", "--format", "-q"}, kExitUsage,
+      {{"in.lst", "out.lst", "--format", "-q"},
+       kExitUsage,
        "vork: unknown output format '': use --format=dir, --format=jsonl or --format=csv\n"},
   };
   for (const Case& c : cases) {
@@ -162,13 +174,16 @@ TEST_F(CliTest, TheLayoutIsReadLikeTheFormat) {
       {{"-3", "list.txt", "--layout=pcboard"}, kExitOk, ""},
       {{"-q", "--layout=pcboard"}, kExitOk, ""},
       {{"--layout=dir", "-q"}, kExitUsage, "vork: unknown layout 'dir" + std::string(kUnknown)},
-      {{"--layout=Wildcat", "--layout=auto", "-q"}, kExitUsage,
+      {{"--layout=Wildcat", "--layout=auto", "-q"},
+       kExitUsage,
        "vork: unknown layout 'Wildcat" + std::string(kUnknown)},
       {{"--layout", "-q"}, kExitUsage, "vork: unknown layout '" + std::string(kUnknown)},
-      {{"--layout", "pcboard", "-q"}, kExitUsage,
+      {{"--layout", "pcboard", "-q"},
+       kExitUsage,
        "vork: unknown layout '" + std::string(kUnknown) + "vork: write --layout=pcboard\n"},
       // An unknown format is named first.
-      {{"--layout=x", "--format=y"}, kExitUsage,
+      {{"--layout=x", "--format=y"},
+       kExitUsage,
        "vork: unknown output format 'y': use --format=dir, --format=jsonl or --format=csv\n"},
   };
   for (const Case& c : cases) {
@@ -194,8 +209,8 @@ TEST_F(CliTest, AnOutputNameThatIsAnOptionTouchesNothing) {
     RunResult r = vork({"in.lst", output, "-c", "-3", "list.txt"});
     EXPECT_EQ(r.status, kExitUsage);
     EXPECT_EQ(r.output, "");
-    EXPECT_EQ(r.errors, "vork: the second argument must be the output file; write ./" + output +
-                            " for a file named " + output + "\n");
+    EXPECT_EQ(r.errors, "vork: the second argument must be the output file; write ./" + output + " for a file named " +
+                            output + "\n");
     EXPECT_EQ(files(), std::vector<std::string>{"in.lst"});
   }
   // Written as a path, the same name is a file.
@@ -222,7 +237,8 @@ TEST_F(CliTest, IgnoredArgumentsAreNamedOnStandardError) {
        "vork: ignoring '-': no such switch\n",
        "none"},
       {{"-3", "list.txt", "-p"}, "vork: ignoring 'list.txt': a STRIPDIZ file must be the last argument\n", "none"},
-      {{"list.txt"}, "vork: ignoring 'list.txt': a STRIPDIZ file is taken only as the last of four or more arguments\n",
+      {{"list.txt"},
+       "vork: ignoring 'list.txt': a STRIPDIZ file is taken only as the last of four or more arguments\n",
        "none"},
       {{"-3", "a5.lst", "-q"}, "vork: 'a5.lst' is read as the ratio 5, not as a STRIPDIZ file\n", "none"},
   };
@@ -241,9 +257,10 @@ TEST_F(CliTest, UsageWithFewerThanTwoArguments) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"in.lst"}}) {
     RunResult r = vork(args);
     EXPECT_EQ(r.status, kExitUsage);
-    EXPECT_NE(r.output.find("Usage:\n   VORK dir out [-p] [-c] [-i] [-a] [-s] [-g] [-n] [-z] [-u] [-w] [-q] [-X diz]\n\n"
-                            "        dir     path and filename to your directory file          (mandatory)\n"),
-              std::string::npos);
+    EXPECT_NE(
+        r.output.find("Usage:\n   VORK dir out [-p] [-c] [-i] [-a] [-s] [-g] [-n] [-z] [-u] [-w] [-q] [-X diz]\n\n"
+                      "        dir     path and filename to your directory file          (mandatory)\n"),
+        std::string::npos);
     EXPECT_NE(r.output.find("        -X      ratio for STRIPDIZ comparison (1-9, 0-disable)    (optional)\n"
                             "        diz     path and filename to your STRIPDIZ file           (optional)\n\n"
                             "Note: VORK will zap any line that does not have any alpha-numeric characters.\n"),
@@ -315,10 +332,13 @@ TEST_F(CliTest, StripdizFailuresLeaveThePreviousOutput) {
   write_file(dir.path("a1.lst"), "free games\r\n");
   ::mkdir(dir.path("folder").c_str(), 0755);
   const Case cases[] = {
-      {{"in.lst", "out.lst", "-5", "nolist.txt"}, kExitDizOpen, "STRIPDIZ File           : Unable to open \"NOLIST.TXT\"!\n"},
+      {{"in.lst", "out.lst", "-5", "nolist.txt"},
+       kExitDizOpen,
+       "STRIPDIZ File           : Unable to open \"NOLIST.TXT\"!\n"},
       {{"in.lst", "out.lst", "-5", "folder"}, kExitDizOpen, "STRIPDIZ File           : Unable to open \"FOLDER\"!\n"},
       // The list's own name sets no ratio.
-      {{"in.lst", "out.lst", "-p", "a1.lst"}, kExitInvalidRatio,
+      {{"in.lst", "out.lst", "-p", "a1.lst"},
+       kExitInvalidRatio,
        "STRIPDIZ File           : a1.lst                                  \n"
        "       STRIPDIZ ratio          : invalid ratio!\n"},
       {{"in.lst", "out.lst", "-p", "-5"}, kExitDizOpen, "STRIPDIZ File           : Unable to open \"-5\"!\n"},

@@ -92,10 +92,9 @@ StreamsRun collect(const Started& started) {
 
 TEST(ClosedStandardStreams, NeitherReceiveNorLendTheirNumbers) {
   ScratchDir dir;
-  write_file(dir.path("in.lst"),
-             "Files of the week\r\n" + entry("FIRST.ZIP", "1000", "@X0FThe first file") + "\r\n" +
-                 continuation("Courtesy of the BBS") + "\r\n" + entry("SECOND.ZIP", "2000", "The second file") +
-                 "\r\n");
+  write_file(dir.path("in.lst"), "Files of the week\r\n" + entry("FIRST.ZIP", "1000", "@X0FThe first file") + "\r\n" +
+                                     continuation("Courtesy of the BBS") + "\r\n" +
+                                     entry("SECOND.ZIP", "2000", "The second file") + "\r\n");
   // The list's second line is a text the memory seam can fail.
   write_file(dir.path("list.txt"), "courtesy of\r\n" + telling_text() + "\r\nthird\r\n");
   // Each run in a folder of its own, so that all can run at once (a cut
@@ -111,7 +110,9 @@ TEST(ClosedStandardStreams, NeitherReceiveNorLendTheirNumbers) {
   // which also writes to standard error.
   const Program programs[] = {
       {"vork", VORK_BINARY, {}, ""},
-      {"vork with its list cut", VORK_SEAM_BINARY, {fail_telling_text(), "--"},
+      {"vork with its list cut",
+       VORK_SEAM_BINARY,
+       {fail_telling_text(), "--"},
        "vork: low on memory: the STRIPDIZ list was cut to 1 of 3 entries\n"},
   };
   for (const Program& program : programs) {

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/switches.h"
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 
 namespace vork::test {
 namespace {

@@ -19,9 +19,7 @@ namespace vork::test {
 namespace {
 
 /// The path of a file of the source tree.
-std::string source_path(const std::string& relative) {
-  return std::string(VORK_SOURCE_DIR) + "/" + relative;
-}
+std::string source_path(const std::string& relative) { return std::string(VORK_SOURCE_DIR) + "/" + relative; }
 
 /// The README as committed.
 std::string readme() { return read_file(source_path("README.md")); }
@@ -62,15 +60,14 @@ struct CommittedExample {
 
 TEST(ReadmeExamples, EachCommandGivesTheCommittedOutput) {
   const std::vector<CommittedExample> examples = {
-      {{"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3",
-        "examples/stripdiz.txt"},
+      {{"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3", "examples/stripdiz.txt"},
        "sample.out",
        "examples/sample.diz.lst"},
       {{"examples/sample.lst", "sample.clean.lst", "-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z"},
        "sample.clean.lst",
        "examples/sample.clean.lst"},
-      {{"examples/sample.lst", "sample.wrap.lst", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-w",
-        "-3", "examples/stripdiz.txt"},
+      {{"examples/sample.lst", "sample.wrap.lst", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-w", "-3",
+        "examples/stripdiz.txt"},
        "sample.wrap.lst",
        "examples/sample.wrap.lst"},
       {{"examples/sample.lst", "sample.jsonl", "--format=jsonl", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3",
@@ -116,9 +113,9 @@ TEST(ReadmeExamples, MainJobConsoleIsTheCommittedOne) {
   // STRIPDIZ display's code page 437 glyphs come out as UTF-8.
   ::setenv("LC_ALL", "C.UTF-8", 1);
   ExampleTree tree;
-  RunResult run = run_vork({"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-n", "-z",
-                            "-3", "examples/stripdiz.txt"},
-                           tree.dir());
+  RunResult run = run_vork(
+      {"examples/sample.lst", "sample.out", "-p", "-c", "-i", "-a", "-s", "-n", "-z", "-3", "examples/stripdiz.txt"},
+      tree.dir());
   ::unsetenv("LC_ALL");
   EXPECT_EQ(run.status, kExitOk);
   const std::string committed = read_file(source_path("examples/sample.console.txt"));
@@ -137,9 +134,9 @@ std::string from_readme_notation(std::string_view shown) {
     char byte;
   };
   static constexpr Glyph kGlyphs[] = {
-      {"␛", '\x1b'}, {"░", '\xb0'}, {"▒", '\xb1'}, {"▓", '\xb2'}, {"█", '\xdb'}, {"╔", '\xc9'},
-      {"═", '\xcd'}, {"╗", '\xbb'}, {"║", '\xba'}, {"╚", '\xc8'}, {"╝", '\xbc'}, {"ß", '\xe1'},
-      {"ä", '\x84'}, {"ü", '\x81'}, {"\u00a0", '\xff'},
+      {"␛", '\x1b'}, {"░", '\xb0'}, {"▒", '\xb1'}, {"▓", '\xb2'}, {"█", '\xdb'},
+      {"╔", '\xc9'}, {"═", '\xcd'}, {"╗", '\xbb'}, {"║", '\xba'}, {"╚", '\xc8'},
+      {"╝", '\xbc'}, {"ß", '\xe1'}, {"ä", '\x84'}, {"ü", '\x81'}, {"\u00a0", '\xff'},
   };
   std::string bytes;
   std::size_t i = 0;
@@ -196,7 +193,9 @@ TEST(ReadmeExamples, EachSwitchDoesWhatItsExampleShows) {
       {{"-s"}, "", "║       Sokoban Deluxe 2.1       ║", "Sokoban Deluxe 2.1"},
       {{"-s"}, "", "╔════════════════════════╗", ""},
       {{"-s"}, "", "║  Straßen-Rätsel für Müller  ║", "Strassen-Ratsel fur Muller"},
-      {{"-s"}, "", "If\u00a0you\u00a0are\u00a0an\u00a0ICE\u00a0user,\u00a0you\u00a0will\u00a0love\u00a0this",
+      {{"-s"},
+       "",
+       "If\u00a0you\u00a0are\u00a0an\u00a0ICE\u00a0user,\u00a0you\u00a0will\u00a0love\u00a0this",
        "If you are an ICE user, you will love this"},
       {{"-g"}, "", "-=*=- GALAXIAN -=*=-   Arcade classic!!!!!", "GALAXIAN   Arcade classic!"},
       {{"-g"}, "", "***NEW*** Sound Blaster!!", "*NEW*  Sound Blaster!"},

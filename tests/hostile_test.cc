@@ -25,10 +25,10 @@
 
 #include <gtest/gtest.h>
 
+#include "binary_test_support.h"
 #include "testing/listing_model.h"
 #include "testing/reference_filters.h"
 #include "testing/reference_list.h"
-#include "binary_test_support.h"
 
 namespace vork::test {
 namespace {
@@ -61,8 +61,8 @@ Report report_of(const std::string& console) {
 
 /// Prints a report for a failure message.
 std::ostream& operator<<(std::ostream& os, const Report& r) {
-  return os << "files " << r.files << ", lines " << r.old_lines << " -> " << r.new_lines << ", bytes "
-            << r.old_size << " -> " << r.new_size;
+  return os << "files " << r.files << ", lines " << r.old_lines << " -> " << r.new_lines << ", bytes " << r.old_size
+            << " -> " << r.new_size;
 }
 
 /// Checks a finished run over `input` against the model of a cleaned listing:
@@ -152,8 +152,7 @@ RunResult run_with_stdin(const ScratchDir& dir, const std::vector<std::string>& 
 }
 
 /// Writes `count` bytes made by repeating `block` to `path`, without holding them.
-void write_repeated(const std::string& path, const std::string& first, const std::string& block,
-                    std::uint64_t count) {
+void write_repeated(const std::string& path, const std::string& first, const std::string& block, std::uint64_t count) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(first.data(), static_cast<std::streamsize>(first.size()));
   std::string chunk;
@@ -238,8 +237,8 @@ TEST(HostileInput, CarriageReturnLineEndsMakeOneLine) {
 
   RunResult run = run_vork({dir.path("in.lst"), dir.path("out.lst")});
   EXPECT_EQ(read_file(dir.path("out.lst")), foo.substr(0, 33) + "Great game\r" + bar + "\r\n");
-  EXPECT_EQ(report_of(run.output), (Report{1, 1, 1, static_cast<long long>(input.size()),
-                                           static_cast<long long>(input.size() + 2)}));
+  EXPECT_EQ(report_of(run.output),
+            (Report{1, 1, 1, static_cast<long long>(input.size()), static_cast<long long>(input.size() + 2)}));
   EXPECT_EQ(run.status, kExitOk);
 
   run = run_vork({dir.path("in.lst"), dir.path("out.lst"), "-w", "-g"});
@@ -264,8 +263,8 @@ TEST(HostileInput, LinesAroundTheLongestWholeLine) {
     // A line of up to 65,536 bytes is one line; one byte more and its line
     // feed arrives as a piece of its own, which continues the entry: its
     // text is empty, so the entry's text ends with the CR before it.
-    const std::string expected = c.length <= 65536 ? head + "  " + xs + "\r\n" + next
-                                                   : head + "  " + xs + "\r\r\n" + next;
+    const std::string expected =
+        c.length <= 65536 ? head + "  " + xs + "\r\n" + next : head + "  " + xs + "\r\r\n" + next;
     const std::string output = read_file(dir.path("out.lst"));
     EXPECT_EQ(output.size(), expected.size());
     EXPECT_TRUE(output == expected);
@@ -376,9 +375,8 @@ TEST(HostileInput, MillionEntryList) {
   EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_NE(run.output.find("Done!"), std::string::npos);
   EXPECT_EQ(run.output.find("Low on memory"), std::string::npos);
-  EXPECT_EQ(read_file(dir.path("out.lst")),
-            gone1.substr(0, 33) + "No description used.\r\n" + kept1 + gone2.substr(0, 33) + "No description used.\r\n" +
-                kept2);
+  EXPECT_EQ(read_file(dir.path("out.lst")), gone1.substr(0, 33) + "No description used.\r\n" + kept1 +
+                                                gone2.substr(0, 33) + "No description used.\r\n" + kept2);
 }
 
 TEST(HostileInput, ExecutableAsList) {
@@ -394,8 +392,8 @@ TEST(HostileInput, ExecutableAsList) {
   }
   ASSERT_FALSE(own.empty());
 
-  const std::vector<std::string> descriptions{own, "Great game", "zq" + std::string(1, '\x7f') + "zq",
-                                              "@X0F" + own, "xx " + own + " yy"};
+  const std::vector<std::string> descriptions{own, "Great game", "zq" + std::string(1, '\x7f') + "zq", "@X0F" + own,
+                                              "xx " + own + " yy"};
   std::string input;
   std::string expected;
   int dropped = 0;
@@ -431,8 +429,8 @@ TEST(HostileInput, AwkwardFileNames) {
 
   RunResult run = run_program(VORK_BINARY, {input, output, "-5", list}, dir.dir());
   EXPECT_EQ(run.status, kExitOk) << run.output;
-  EXPECT_EQ(read_file(dir.path(output)), entry("BAR.ZIP", "1", "") + "  No description used.\r\n" +
-                                             crlf(entry("FOO.ZIP", "12345", "Great game")));
+  EXPECT_EQ(read_file(dir.path(output)),
+            entry("BAR.ZIP", "1", "") + "  No description used.\r\n" + crlf(entry("FOO.ZIP", "12345", "Great game")));
   EXPECT_NE(run.output.find("Input File              : -p "), std::string::npos);
   EXPECT_NE(run.output.find("Output File             : " + output), std::string::npos);
   EXPECT_NE(run.output.find("STRIPDIZ File           : " + list), std::string::npos);

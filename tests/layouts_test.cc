@@ -58,8 +58,7 @@ TEST(Layouts, WorkedExamples) {
        kHeader + lines({point, std::string(31, ' ') + "and a longer tail of words that must wrap", deleted, fossil}),
        {"-w"},
        kHeader + lines({"2DAPT131.ARJ   55528 10-03-91  Point redirection package and a longer tail of",
-                        std::string(31, ' ') + "words that must wrap",
-                        "DELETED1.ZIP DELETED 01-15-92  gone", fossil}),
+                        std::string(31, ' ') + "words that must wrap", "DELETED1.ZIP DELETED 01-15-92  gone", fossil}),
        learned22},
       {"DD Mon YY, the size after the date: a continuation at column 24 goes to column 33",
        lines({habegger, std::string(23, ' ') + "by a farmer", smith, jones}),
@@ -98,35 +97,35 @@ TEST(Layouts, ListingsLedByFileNames) {
       "vork: layout learned: file names, no dates, text after each name, continued from column 14\n";
   const std::string files_bbs_in =
       lines({"020NUM.ZIP   Numbers to the USA", std::string(13, ' ') + "and Canada", "DNS          Domain Name Service",
-             "Area 1: Utilities and more", "LONGNAME1.ZIP A name too long", "ASM&DOS1.doc 80386 \x1b[1massembler", std::string(29, ' ') + "| more",
-             "386TECH.doc  Introduction", "8250.doc     Serial chip"});
+             "Area 1: Utilities and more", "LONGNAME1.ZIP A name too long", "ASM&DOS1.doc 80386 \x1b[1massembler",
+             std::string(29, ' ') + "| more", "386TECH.doc  Introduction", "8250.doc     Serial chip"});
   const std::string unpadded_in =
       lines({"A.ZIP one", "Area 1: a title", "BB.ZIP two", "   and more", "CCC.ZIP three", "DDDD.ZIP four"});
   const std::string sizes_in =
       lines({"2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)", "GONE.ZIP              Offline",
              "ANSI.ZIP       12345  ANSI art  (01-02-91)", "ZERO.ZIP           0  An empty file",
              "BIGFILE.ARC  1234567  Big one (03-04-91)"});
-  const std::string records_in =
-      lines({"4btmutil.zip  12/15/2010 06:34 PM  11258 Bytes", "    Bottom utilities",
-             "a.zip  12/16/2010 07:00 AM  9 Bytes", "    Another", "foobar.exe  01/02/2011 11:11 AM  12 Bytes",
-             "    A third"});
+  const std::string records_in = lines({"4btmutil.zip  12/15/2010 06:34 PM  11258 Bytes", "    Bottom utilities",
+                                        "a.zip  12/16/2010 07:00 AM  9 Bytes", "    Another",
+                                        "foobar.exe  01/02/2011 11:11 AM  12 Bytes", "    A third"});
   const std::string pcboard_line = "PCB.ZIP           123  01-02-95  text";
   const Case cases[] = {
       {"FILES.BBS: DNS is an entry, the area title and the long name are headings, -a cleans only the text, "
        "a bar far out goes to column 14",
        files_bbs_in,
        {"-a", "-n"},
-       lines({"020NUM.ZIP   Numbers to the USA", std::string(13, ' ') + "and Canada", "DNS          Domain Name Service",
-              "Area 1: Utilities and more", "LONGNAME1.ZIP A name too long", "ASM&DOS1.doc 80386 assembler", std::string(13, ' ') + "more",
-              "386TECH.doc  Introduction", "8250.doc     Serial chip"}),
+       lines({"020NUM.ZIP   Numbers to the USA", std::string(13, ' ') + "and Canada",
+              "DNS          Domain Name Service", "Area 1: Utilities and more", "LONGNAME1.ZIP A name too long",
+              "ASM&DOS1.doc 80386 assembler", std::string(13, ' ') + "more", "386TECH.doc  Introduction",
+              "8250.doc     Serial chip"}),
        files_bbs_learned},
       {"... and with a bar learned the bar stands in column 12",
        files_bbs_in + lines({"X.ZIP        x", std::string(11, ' ') + "| y", std::string(11, ' ') + "| z"}),
        {},
        lines({"020NUM.ZIP   Numbers to the USA", std::string(11, ' ') + "| and Canada",
               "DNS          Domain Name Service", "Area 1: Utilities and more", "LONGNAME1.ZIP A name too long",
-              "ASM&DOS1.doc 80386 \x1b[1massembler", std::string(11, ' ') + "| more",
-              "386TECH.doc  Introduction", "8250.doc     Serial chip", "X.ZIP        x", std::string(11, ' ') + "| y",
+              "ASM&DOS1.doc 80386 \x1b[1massembler", std::string(11, ' ') + "| more", "386TECH.doc  Introduction",
+              "8250.doc     Serial chip", "X.ZIP        x", std::string(11, ' ') + "| y",
               std::string(11, ' ') + "| z"}),
        "vork: layout learned: file names, no dates, text from column 14, continuation bar in column 12\n"},
       {"names and sizes: -n drops the entry without a size and the one of size 0",
@@ -174,12 +173,13 @@ TEST(Layouts, ListingsLedByFileNames) {
 
 TEST(Layouts, ALearnedLayoutFromAPipe) {
   // The first lines are read ahead from a pipe as from a file.
-  const std::string input = kHeader + lines({"2DAPT131.ARJ   55528 10-03-91  Point redirection package",
-                                             "DELETED1.ZIP DELETED 01-15-92  gone",
-                                             "BNU17.ZIP     123456 11-12-92  FOSSIL driver"});
+  const std::string input =
+      kHeader + lines({"2DAPT131.ARJ   55528 10-03-91  Point redirection package",
+                       "DELETED1.ZIP DELETED 01-15-92  gone", "BNU17.ZIP     123456 11-12-92  FOSSIL driver"});
   ScratchDir dir;
   write_file(dir.path("in.lst"), input);
-  const RunResult r = run_program("/bin/sh", {"-c", std::string("cat in.lst | ") + VORK_BINARY + " - - -q -n"}, dir.dir());
+  const RunResult r =
+      run_program("/bin/sh", {"-c", std::string("cat in.lst | ") + VORK_BINARY + " - - -q -n"}, dir.dir());
   EXPECT_EQ(r.status, kExitOk) << r.errors;
   EXPECT_EQ(r.output, kHeader + lines({"2DAPT131.ARJ   55528 10-03-91  Point redirection package",
                                        "BNU17.ZIP     123456 11-12-92  FOSSIL driver"}));

@@ -39,8 +39,7 @@ RunResult run_limited(const std::vector<std::string>& prlimit_args, const std::v
 /// standard error into `error_path`.
 RunResult run_limited_with(const std::vector<std::string>& env, const std::string& error_path,
                            const std::vector<std::string>& prlimit_args, const std::vector<std::string>& args) {
-  std::vector<std::string> all = {"-c", "e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", error_path,
-                                  "/usr/bin/env"};
+  std::vector<std::string> all = {"-c", "e=$1; shift; exec \"$@\" 2>\"$e\"", "sh", error_path, "/usr/bin/env"};
   all.insert(all.end(), env.begin(), env.end());
   all.emplace_back(kPrlimit);
   all.insert(all.end(), prlimit_args.begin(), prlimit_args.end());
@@ -112,8 +111,8 @@ TEST(Limits, AddressSpaceTooSmallForTheBuffersTouchesNoFile) {
   bool completed = false;
   for (long limit = 4L << 20; limit <= 64L << 20 && !completed; limit += 16 << 10) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
-    const RunResult run = run_limited({"--as=" + std::to_string(limit)},
-                                      {dir.path("in.lst"), dir.path("out.lst"), "-q"});
+    const RunResult run =
+        run_limited({"--as=" + std::to_string(limit)}, {dir.path("in.lst"), dir.path("out.lst"), "-q"});
     EXPECT_EQ(run.signal, 0) << "no limit may end the run by a signal";
     if (run.status == kExitOk) {
       completed = true;
@@ -162,8 +161,7 @@ TEST(Limits, AVeryLongEntryIsReflowedInBoundedMemory) {
   }
   write_file(dir.path("in.lst"), input);
   write_file(dir.path("out.lst"), kPrevious);
-  const RunResult run =
-      run_limited({"--as=40000000"}, {dir.path("in.lst"), dir.path("out.lst"), "-w", "-q"});
+  const RunResult run = run_limited({"--as=40000000"}, {dir.path("in.lst"), dir.path("out.lst"), "-w", "-q"});
   EXPECT_EQ(run.status, kExitOk) << run.output;
   EXPECT_TRUE(read_file(dir.path("out.lst")) == expected);
 }
@@ -187,12 +185,13 @@ TEST(Limits, AListCutForMemoryIsReportedOnStandardError) {
   for (long limit = 8L << 20; limit <= 128L << 20; limit += 1 << 20) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
     const RunResult run = run_limited_with({}, dir.path("err.txt"), {"--as=" + std::to_string(limit)},
-                                         {dir.path("in.lst"), dir.path("out.lst"), "-q", "-0", dir.path("list.txt")});
+                                           {dir.path("in.lst"), dir.path("out.lst"), "-q", "-0", dir.path("list.txt")});
     if (run.status != kExitOk) continue;
     const std::string error = read_file(dir.path("err.txt"));
     unsigned long kept = 0, entries = 0;
     ASSERT_EQ(std::sscanf(error.c_str(), "vork: low on memory: the STRIPDIZ list was cut to %lu of %lu entries\n",
-                          &kept, &entries), 2)
+                          &kept, &entries),
+              2)
         << error;
     EXPECT_EQ(error, "vork: low on memory: the STRIPDIZ list was cut to " + std::to_string(kept) + " of " +
                          std::to_string(kEntries) + " entries\n");
@@ -230,7 +229,8 @@ TEST(Limits, ThreadsThatDoNotFitInTheAddressSpaceGiveWayToFewer) {
   for (long limit = lowest; limit <= lowest + (40L << 20); limit += kStep) {
     SCOPED_TRACE("--as=" + std::to_string(limit));
     ::unlink(dir.path("out.lst").c_str());
-    const RunResult run = run_limited_with({"VORK_THREADS=4"}, err, {"--as=" + std::to_string(limit), "--stack=8388608"}, args);
+    const RunResult run =
+        run_limited_with({"VORK_THREADS=4"}, err, {"--as=" + std::to_string(limit), "--stack=8388608"}, args);
     ASSERT_EQ(run.status, kExitOk) << run.output;
     EXPECT_EQ(without_elapsed(run.output), without_elapsed(single.output));
     ASSERT_EQ(read_file(dir.path("out.lst")), expected);

@@ -22,19 +22,19 @@ std::string statistics(int files, int old_lines, int new_lines, std::size_t old_
 
 TEST(Listing, HeaderEntriesNukedAndReport) {
   std::string header = "  Welcome to the file area\r\n" + std::string(25, '=') + "\r\n\x1b[1mART\x1b[0m\n";
-  std::string input = header +                                           //
+  std::string input = header +                                                    //
                       entry("FOO.ZIP", "12345", "@X0FGreat @X1Fgame!") + kCrLf +  //
-                      continuation("second line") + kCrLf +             //
-                      entry("BAR.ZIP", "0", "nuked one") + kCrLf +     //
-                      continuation("nuked continuation") + kCrLf +     //
-                      entry("GONE.ZIP", "DEL", "deleted") + kCrLf +    //
-                      entry("BAZ.ZIP", "1000", "") + kCrLf +           //
+                      continuation("second line") + kCrLf +                       //
+                      entry("BAR.ZIP", "0", "nuked one") + kCrLf +                //
+                      continuation("nuked continuation") + kCrLf +                //
+                      entry("GONE.ZIP", "DEL", "deleted") + kCrLf +               //
+                      entry("BAZ.ZIP", "1000", "") + kCrLf +                      //
                       entry("QUX.ZIP", "00", "last") + kCrLf;
   Cleaned c = clean(input, {"-p", "-n", "-q"});
   EXPECT_EQ(c.status, kExitOk);
-  std::string expected = header +                                                      //
-                         entry("FOO.ZIP", "12345", "Great game!") + kCrLf +              //
-                         continuation("second line") + kCrLf +                          //
+  std::string expected = header +                                                             //
+                         entry("FOO.ZIP", "12345", "Great game!") + kCrLf +                   //
+                         continuation("second line") + kCrLf +                                //
                          entry("BAZ.ZIP", "1000", "") + kCrLf + "No description used.\r\n" +  //
                          entry("QUX.ZIP", "00", "last") + kCrLf;
   EXPECT_EQ(c.output, expected);
@@ -97,9 +97,9 @@ TEST(Listing, LineEndsOfEveryKind) {
 
 TEST(Listing, SurvivingTextsCloseUp) {
   // The entry's own text is dropped: the first survivor moves onto the entry line.
-  std::string input = entry("A.ZIP", "1", "----") + kCrLf + continuation("") + kCrLf +
-                      continuation("first words") + kCrLf + continuation("more words") + kCrLf +
-                      entry("B.ZIP", "2", "!!!") + kCrLf + continuation("***") + kCrLf;
+  std::string input = entry("A.ZIP", "1", "----") + kCrLf + continuation("") + kCrLf + continuation("first words") +
+                      kCrLf + continuation("more words") + kCrLf + entry("B.ZIP", "2", "!!!") + kCrLf +
+                      continuation("***") + kCrLf;
   Cleaned c = clean(input, {"-0", "-q"});
   EXPECT_EQ(c.output, entry("A.ZIP", "1", "first words") + kCrLf + continuation("more words") + kCrLf +
                           entry("B.ZIP", "2", "") + "  ");
@@ -136,7 +136,10 @@ TEST(Listing, PipelineOrder) {
       {"\x1b[1Mx \x1b[?25lX\x1b[sY", {"-a"}, "x XY"},
       // -s writes the letters of code page 437 as ASCII and the no-break space as a blank.
       {"an\xFFICE\xFFuser,\xFFyou\xFFwill\xFFlove\xFFthis", {"-s"}, "an ICE user, you will love this"},
-      {"M\x81ller \x84\x94\x81 Stra\xE1" "e \xDB\xDB", {"-s"}, "Muller aou Strasse"},
+      {"M\x81ller \x84\x94\x81 Stra\xE1"
+       "e \xDB\xDB",
+       {"-s"},
+       "Muller aou Strasse"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> switches = c.switches;
@@ -179,16 +182,20 @@ TEST(Listing, HeadingLinesAndTheLinesUnderThemAreCopied) {
       {"a title, its underline and a blank line before it pass through", a + title + b, {}, a + title + b},
       {"every line up to the next entry line stays as it stands", a + under + b, {}, a + under + b},
       {"an entry without text before a heading gets the placeholder",
-       entry("A.ZIP", "1000", "@X0F") + kCrLf + title + b, {"-p"},
+       entry("A.ZIP", "1000", "@X0F") + kCrLf + title + b,
+       {"-p"},
        entry("A.ZIP", "1000", "") + "  No description used.\r\n" + title + b},
       {"lines that end the header without being entries are copied too",
        "Name  Size  Date\r\n" + std::string(40, '-') + "\r\n  menu text   \r\n" + a,
        {},
        "Name  Size  Date\r\n" + std::string(40, '-') + "\r\n  menu text   \r\n" + a},
       {"a heading after a nuked entry stays; the nuked entry's lines go",
-       entry("W.ZIP", "NUKED", "gone") + kCrLf + continuation("gone too") + kCrLf + under + b, {"-n"}, under + b},
+       entry("W.ZIP", "NUKED", "gone") + kCrLf + continuation("gone too") + kCrLf + under + b,
+       {"-n"},
+       under + b},
       {"word wrap writes the entry's text before the heading",
-       a + continuation("and more") + kCrLf + title + b, {"-w"},
+       a + continuation("and more") + kCrLf + title + b,
+       {"-w"},
        entry("A.ZIP", "1000", "First text and more") + kCrLf + title + b},
       {"spoiled dates, single-digit months and days",
        entry("A.ZIP", "1", "one", " 5-10-85") + kCrLf + entry("B.ZIP", "2", "two", "05- 1-85") + kCrLf +
@@ -216,18 +223,24 @@ TEST(Listing, WhereTheTextOfALineBegins) {
        {"-0"},
        bare + " next line" + kCrLf + bare + " No description used.\r\n" + b},
       {"a continuation line's text from column 32",
-       bare + "  First" + kCrLf + std::string(31, ' ') + "different words" + kCrLf, {},
+       bare + "  First" + kCrLf + std::string(31, ' ') + "different words" + kCrLf,
+       {},
        bare + "  First" + kCrLf + continuation("different words") + kCrLf},
       {"... or from column 3",
-       bare + "  First" + kCrLf + "  early text" + kCrLf, {}, bare + "  First" + kCrLf + continuation("early text") + kCrLf},
+       bare + "  First" + kCrLf + "  early text" + kCrLf,
+       {},
+       bare + "  First" + kCrLf + continuation("early text") + kCrLf},
       {"a bar out of its column that opens the text is the line's own",
-       bare + "  First" + kCrLf + std::string(32, ' ') + "|receipts, customers" + kCrLf + "   |  Manages" + kCrLf, {},
+       bare + "  First" + kCrLf + std::string(32, ' ') + "|receipts, customers" + kCrLf + "   |  Manages" + kCrLf,
+       {},
        bare + "  First" + kCrLf + continuation("receipts, customers") + kCrLf + continuation("Manages") + kCrLf},
       {"... a second bar after the line's own is text, and so is a bar opening a PIPE code",
-       bare + "  First" + kCrLf + continuation("|receipts") + kCrLf + std::string(32, ' ') + "|0Fcode" + kCrLf, {},
+       bare + "  First" + kCrLf + continuation("|receipts") + kCrLf + std::string(32, ' ') + "|0Fcode" + kCrLf,
+       {},
        bare + "  First" + kCrLf + continuation("|receipts") + kCrLf + continuation("|0Fcode") + kCrLf},
       {"the bar in column 32 is not",
-       bare + "  First" + kCrLf + std::string(31, ' ') + "|glued" + kCrLf + continuation("   spaced") + kCrLf, {},
+       bare + "  First" + kCrLf + std::string(31, ' ') + "|glued" + kCrLf + continuation("   spaced") + kCrLf,
+       {},
        bare + "  First" + kCrLf + continuation("glued") + kCrLf + continuation("spaced") + kCrLf},
   };
   expect_cleaned(cases);
@@ -250,8 +263,7 @@ TEST(Listing, LinesLongerThanAPieceStayOneLine) {
       {"a description line's later piece is more text of its entry, though it reads like an entry",
        a + continuation(piece_end + b) + b,
        a + continuation(piece_end) + kCrLf + continuation(b.substr(0, b.size() - 2)) + kCrLf + b, 2},
-      {"... with its leading blanks removed",
-       a + continuation(piece_end + "    more") + kCrLf + b,
+      {"... with its leading blanks removed", a + continuation(piece_end + "    more") + kCrLf + b,
        a + continuation(piece_end) + kCrLf + continuation("more") + kCrLf + b, 2},
       {"a heading line is copied whole", a + std::string(70000, '=') + kCrLf + b,
        a + std::string(70000, '=') + kCrLf + b, 2},
@@ -275,9 +287,8 @@ TEST(Listing, StripdizListDropsDescriptions) {
   RunResult r = run_vork({"in.lst", "out.lst", "-5", "diz.txt"}, dir.dir());
   EXPECT_EQ(r.status, kExitOk);
   // Every description holds an entry: the colour code and the case do not hide it.
-  EXPECT_EQ(read_file(dir.path("out.lst")), entry("A.ZIP", "1", "keep this line") + kCrLf +
-                                                entry("B.ZIP", "2", "") + "  Totally free\r\n" +
-                                                entry("C.ZIP", "3", "") + "  ");
+  EXPECT_EQ(read_file(dir.path("out.lst")), entry("A.ZIP", "1", "keep this line") + kCrLf + entry("B.ZIP", "2", "") +
+                                                "  Totally free\r\n" + entry("C.ZIP", "3", "") + "  ");
   EXPECT_NE(r.output.find("       STRIPDIZ File           : diz.txt                                 \n"
                           "       STRIPDIZ ratio          : 1:5\n" +
                           std::string(33, ' ') + "Sorting "),

@@ -63,7 +63,7 @@ Outcome run_once(const ScratchDir& dir, const std::vector<std::string>& faults, 
 /// chunk sizes from one byte up, and expects the same of every run. Returns
 /// the status they ended with.
 int expect_same_runs(const std::string& input, const std::vector<std::string>& args,
-                      const std::vector<std::string>& faults = {}) {
+                     const std::vector<std::string>& faults = {}) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), input);
   write_file(dir.path("stop.txt"), "free\r\nUploaded by\r\n  game over \r\n");
@@ -76,15 +76,17 @@ int expect_same_runs(const std::string& input, const std::vector<std::string>& a
     const char* threads;
     int chunk_bytes;
   };
-  for (const Spread spread : {Spread{"3", 1}, Spread{"7", 40}, Spread{"2", 333}, Spread{"7", 4096}, Spread{"3", 70000}}) {
+  for (const Spread spread :
+       {Spread{"3", 1}, Spread{"7", 40}, Spread{"2", 333}, Spread{"7", 4096}, Spread{"3", 70000}}) {
     {
-      SCOPED_TRACE(std::string(spread.threads) + " threads, chunks of " + std::to_string(spread.chunk_bytes) + " bytes");
+      SCOPED_TRACE(std::string(spread.threads) + " threads, chunks of " + std::to_string(spread.chunk_bytes) +
+                   " bytes");
       const Outcome chunked = run_once(dir, faults, with_list, spread.threads, spread.chunk_bytes);
       EXPECT_EQ(chunked.run.status, single.run.status);
       EXPECT_EQ(chunked.run.signal, 0);
       EXPECT_EQ(chunked.output_exists, single.output_exists);
-      EXPECT_TRUE(chunked.output == single.output) << "outputs of " << chunked.output.size() << " and "
-                                                    << single.output.size() << " bytes differ";
+      EXPECT_TRUE(chunked.output == single.output)
+          << "outputs of " << chunked.output.size() << " and " << single.output.size() << " bytes differ";
       EXPECT_EQ(console_without(chunked.run.output, {"Output File", "That took about"}),
                 console_without(single.run.output, {"Output File", "That took about"}));
     }
@@ -94,9 +96,7 @@ int expect_same_runs(const std::string& input, const std::vector<std::string>& a
 
 /// "PREFIX" N ".ZIP", built by appending: g++ 12 at -O3 falsely flags
 /// "literal" + temporary with -Wrestrict.
-std::string zip_name(const char* prefix, int n) {
-  return std::string(prefix).append(std::to_string(n)).append(".ZIP");
-}
+std::string zip_name(const char* prefix, int n) { return std::string(prefix).append(std::to_string(n)).append(".ZIP"); }
 
 /// A listing with every kind of line a chunk can end on: the header's end,
 /// text before the first entry, nuked entries, entries without description,
@@ -107,8 +107,10 @@ std::string zip_name(const char* prefix, int n) {
 std::string every_kind_of_line(unsigned seed) {
   std::mt19937 rng(seed);
   const auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-  const char* words[] = {"Great", "@X0Fgame", "|0Ffree", "\x1b[1;31mDOOM\x1b[0m", "Uploaded", "by", "\xB0\xB1\xB2",
-                         "---", "shareware", "VGA", "*****", "Files:", "12"};
+  const char* words[] = {"Great",     "@X0Fgame", "|0Ffree",      "\x1b[1;31mDOOM\x1b[0m",
+                         "Uploaded",  "by",       "\xB0\xB1\xB2", "---",
+                         "shareware", "VGA",      "*****",        "Files:",
+                         "12"};
   const auto text = [&](std::size_t count) {
     std::string t;
     for (std::size_t i = 0; i < count; ++i) t += std::string(words[pick(std::size(words))]) + " ";
@@ -254,12 +256,8 @@ std::string listing_in(const Geometry& g, unsigned seed) {
 
 TEST(ParallelPass, SameRunsInLearnedLayouts) {
   const Geometry geometries[] = {
-      {"DD-Mon-YY", 23, 21, 34, false},
-      {"MM-DD-YY", 22, 20, 32, false},
-      {"MM/DD/YY", 14, 12, 25, true},
-      {"DD Mon YY", 30, 27, 42, true},
-      {"names", 0, 18, 21, false},
-      {"names", 0, 0, 14, true},
+      {"DD-Mon-YY", 23, 21, 34, false}, {"MM-DD-YY", 22, 20, 32, false}, {"MM/DD/YY", 14, 12, 25, true},
+      {"DD Mon YY", 30, 27, 42, true},  {"names", 0, 18, 21, false},     {"names", 0, 0, 14, true},
       {"unpadded", 0, 0, 14, false},
   };
   for (const Geometry& g : geometries) {
@@ -280,13 +278,13 @@ TEST(ParallelPass, SameRunsInLearnedLayouts) {
                (g.size != 0 ? "sizes ending in column " + std::to_string(g.size) + ", " : std::string()) +
                "text from column " + std::to_string(g.text) + bar + "\n";
       } else if (g.shape == std::string("unpadded")) {
-        want = "vork: layout learned: file names, no dates, text after each name, continued from column 14" + bar +
-               "\n";
+        want =
+            "vork: layout learned: file names, no dates, text after each name, continued from column 14" + bar + "\n";
       }
       EXPECT_EQ(run.errors, want);
-      for (const std::vector<std::string>& switches :
-           {std::vector<std::string>{"-q"}, {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w", "-q"},
-            {"-n", "-q", "--format=jsonl"}}) {
+      for (const std::vector<std::string>& switches : {std::vector<std::string>{"-q"},
+                                                       {"-p", "-c", "-i", "-a", "-s", "-g", "-n", "-z", "-w", "-q"},
+                                                       {"-n", "-q", "--format=jsonl"}}) {
         expect_same_runs(input, switches);
       }
     }
@@ -298,9 +296,9 @@ TEST(ParallelPass, SameRunsOnTheExamplesAndAtTheEdgesOfTheInput) {
   ASSERT_FALSE(sample.empty());
   const std::string cases[] = {
       sample,
-      sample + "\x1a",                                  // a final end-of-file byte
-      "only a header\r\n",                              // no body at all
-      entry("A.ZIP", "1", "x") + std::string(200'000, 'y'),  // no line feed after the first line
+      sample + "\x1a",                                                // a final end-of-file byte
+      "only a header\r\n",                                            // no body at all
+      entry("A.ZIP", "1", "x") + std::string(200'000, 'y'),           // no line feed after the first line
       entry("A.ZIP", "1", "x") + "\r\n" + std::string(300'000, ' '),  // one long run of blanks
   };
   for (const std::string& input : cases) {

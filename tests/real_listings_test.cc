@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/reference_filters.h"
 #include "binary_test_support.h"
+#include "testing/reference_filters.h"
 
 namespace vork::test {
 namespace {
@@ -32,11 +32,14 @@ struct Switches {
 std::string as_counted(std::string_view line, bool colours) {
   std::string text(line);
   const auto code = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
-  if (const std::size_t bar = text.find_first_not_of(' '); bar != 0 && bar != std::string::npos && text[bar] == '|' &&
-                                                           !(bar + 2 < text.size() && code(text[bar + 1]) && code(text[bar + 2]))) {
+  if (const std::size_t bar = text.find_first_not_of(' ');
+      bar != 0 && bar != std::string::npos && text[bar] == '|' &&
+      !(bar + 2 < text.size() && code(text[bar + 1]) && code(text[bar + 2]))) {
     text[bar] = ' ';
   }
-  if (colours) text = reference::ref_strip_ansi(reference::ref_strip_pipe(reference::ref_strip_wildcat(reference::ref_strip_pcboard(text))));
+  if (colours)
+    text = reference::ref_strip_ansi(
+        reference::ref_strip_pipe(reference::ref_strip_wildcat(reference::ref_strip_pcboard(text))));
   return text;
 }
 
@@ -99,9 +102,9 @@ std::string learned_line(const RunResult& result) {
 }
 
 TEST(RealListings, EveryWordComesThroughInOrder) {
-  const char* const files[] = {"pcb145.dir",   "allfile1.txt", "snakepit.dld", "southexp.lst", "access.lst",
-                               "fuzzylogic.txt", "filelist.txt", "stbfiles.bbs", "cybahq.lst",   "170-609.asc",
-                               "tdrfiles.txt", "sol_text.lst", "superhacker.files.bbs"};
+  const char* const files[] = {"pcb145.dir",     "allfile1.txt", "snakepit.dld",         "southexp.lst", "access.lst",
+                               "fuzzylogic.txt", "filelist.txt", "stbfiles.bbs",         "cybahq.lst",   "170-609.asc",
+                               "tdrfiles.txt",   "sol_text.lst", "superhacker.files.bbs"};
   const Switches runs[] = {{{}, false}, {{"-w"}, false}, {{"-p", "-c", "-i", "-a"}, true}};
   for (const char* file : files) {
     const std::string input = read_file(std::string(VORK_SOURCE_DIR) + "/tests/data/real/" + file);
@@ -120,9 +123,9 @@ TEST(RealListings, EveryWordComesThroughInOrder) {
       if (const std::size_t at = result.errors.find("text from column "); at != std::string::npos) {
         prefix = std::stoul(result.errors.substr(at + 17)) - 1;
       }
-      EXPECT_EQ(first_difference(listing_words(input, run.colours, false),
-                                 listing_words(output, run.colours, true, prefix)),
-                "");
+      EXPECT_EQ(
+          first_difference(listing_words(input, run.colours, false), listing_words(output, run.colours, true, prefix)),
+          "");
     }
   }
 }

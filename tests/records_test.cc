@@ -54,20 +54,18 @@ std::string every_kind_of_line() {
          "back\\slash\ttab\r\n" +
          std::string(25, ' ') + "-  a first line that starts with a blank\r\n" +
          entry("PLAIN.ZIP", "1234", "A plain description") + "\r\n" + continuation("with a second line") + "\r\n" +
-         continuation("") + "\r\n" +
-         entry("QUOTE.ZIP", "77", "say \"hi\", then \\ and \t tab") + "\r\n" +
+         continuation("") + "\r\n" + entry("QUOTE.ZIP", "77", "say \"hi\", then \\ and \t tab") + "\r\n" +
          entry("HIGH.ZIP", "5", "M\x81ller \xE1 \xb0\xb1\xb2 \xff end") + "\r\n" +
          entry("CTRL.ZIP", "5", std::string("esc \x1b[1;31mred\x1b[0m del \x7f nul \0 cr \r end", 39)) + "\r\n" +
          entry("NUKED.ZIP", "NUKED", "gone with -n") + "\r\n" + continuation("also gone") + "\r\n" +
          entry("ZERO.ZIP", "0", "zero bytes") + "\r\n" + entry("ZEROS.ZIP", "00", "two zeros") + "\r\n" +
          entry("BLANKS.ZIP", "10", "a blank in the month", " 5-10-85") + "\r\n" +
          entry("BADDATE.ZIP", "10", "no such day", "02-30-95") + "\r\n" + entry("NODESC.ZIP", "10", "") + "\r\n" +
-         "SHORT.ZIP\r\n" + continuation("text after a short entry line") + "\r\n" + "SHORTLF.ZIP\n" +
-         "\r\n" + std::string(60, '-') + "\r\n" + "Games and Fun\r\n" + std::string(11, ' ') + "\r\n" +
+         "SHORT.ZIP\r\n" + continuation("text after a short entry line") + "\r\n" + "SHORTLF.ZIP\n" + "\r\n" +
+         std::string(60, '-') + "\r\n" + "Games and Fun\r\n" + std::string(11, ' ') + "\r\n" +
          entry("WIDE.ZIP", "99", std::string(50, 'w') + " " + words) + "\r\n" + continuation(words) + "\r\n" +
-         entry("LITERAL.ZIP", "1", "No description used.") + "\r\n" +
-         continuation(std::string(70000, 'x') + " long") + "\r\n" +
-         entry("LF.ZIP", "3", "line feeds only") + "\n" + continuation("here too") + "\n" +
+         entry("LITERAL.ZIP", "1", "No description used.") + "\r\n" + continuation(std::string(70000, 'x') + " long") +
+         "\r\n" + entry("LF.ZIP", "3", "line feeds only") + "\n" + continuation("here too") + "\n" +
          entry("LAST.ZIP", "1", "") + "  ";
 }
 
@@ -75,9 +73,9 @@ std::string every_kind_of_line() {
 /// written into `scratch`.
 std::vector<std::string> listings(const ScratchDir& scratch) {
   std::vector<std::string> paths;
-  for (const char* name : {"access.lst", "allfile1.txt", "filelist.txt", "fuzzylogic.txt", "pcb145.dir",
-                           "snakepit.dld", "southexp.lst", "stbfiles.bbs", "cybahq.lst", "170-609.asc", "tdrfiles.txt",
-                           "sol_text.lst", "superhacker.files.bbs"}) {
+  for (const char* name :
+       {"access.lst", "allfile1.txt", "filelist.txt", "fuzzylogic.txt", "pcb145.dir", "snakepit.dld", "southexp.lst",
+        "stbfiles.bbs", "cybahq.lst", "170-609.asc", "tdrfiles.txt", "sol_text.lst", "superhacker.files.bbs"}) {
     paths.push_back(source_path(std::string("tests/data/real/") + name));
   }
   write_file(scratch.path("every_kind.lst"), every_kind_of_line());
@@ -85,8 +83,10 @@ std::vector<std::string> listings(const ScratchDir& scratch) {
   // Names and sizes with no date: sizes as numbers, as written and missing.
   write_file(scratch.path("names_and_sizes.lst"),
              "2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)\r\nGONE.ZIP              Offline\r\n"
-             "ANSI.ZIP      12,345  ANSI art\r\n" + std::string(22, ' ') + "more art\r\nK.ZIP             12K  in K\r\n"
-             "ZERO.ZIP           0  An empty file\r\nArea 2: Games\r\nBIGFILE.ARC  1234567  Big one\r\n");
+             "ANSI.ZIP      12,345  ANSI art\r\n" +
+                 std::string(22, ' ') +
+                 "more art\r\nK.ZIP             12K  in K\r\n"
+                 "ZERO.ZIP           0  An empty file\r\nArea 2: Games\r\nBIGFILE.ARC  1234567  Big one\r\n");
   paths.push_back(scratch.path("names_and_sizes.lst"));
   return paths;
 }
@@ -138,9 +138,10 @@ std::string columns_of(const RunResult& run) {
   }
   const std::size_t shape_end = line.find(" dates in columns ");
   unsigned date = 0, last = 0, size = 0, text = 0;
-  EXPECT_EQ(std::sscanf(line.c_str() + shape_end, " dates in columns %u-%u, sizes ending in column %u, text from column %u",
-                        &date, &last, &size, &text),
-            4)
+  EXPECT_EQ(
+      std::sscanf(line.c_str() + shape_end, " dates in columns %u-%u, sizes ending in column %u, text from column %u",
+                  &date, &last, &size, &text),
+      4)
       << line;
   return line.substr(0, shape_end) + "," + std::to_string(date) + "," + std::to_string(size) + "," +
          std::to_string(text) + (bar ? ",bar" : ",nobar");
@@ -193,9 +194,9 @@ TEST(Records, SqliteImportsOneRowPerEntry) {
     SCOPED_TRACE(input);
     const RunResult csv = run_format(input, scratch.path("files.csv"), {}, "csv");
     ::unlink(scratch.path("files.db").c_str());
-    const RunResult count = run_program(sqlite, {"files.db", ".import --csv files.csv files",
-                                                 "SELECT count(*), count(DISTINCT rowid) FROM files"},
-                                        scratch.dir());
+    const RunResult count = run_program(
+        sqlite, {"files.db", ".import --csv files.csv files", "SELECT count(*), count(DISTINCT rowid) FROM files"},
+        scratch.dir());
     EXPECT_EQ(count.status, 0) << count.output;
     const std::string kept = std::to_string(reported(csv.output, "Total # of Files: "));
     EXPECT_EQ(count.output, kept + "|" + kept + "\n");
@@ -212,8 +213,8 @@ TEST(Records, AnUnknownFormatStopsBeforeAnyFileIsTouched) {
                                                   scratch.path("in.lst"), scratch.path("out.lst"), "-p", format});
     EXPECT_EQ(run.status, kExitUsage);
     const std::string value = std::string(format).size() > 9 ? std::string(format).substr(9) : "";
-    EXPECT_EQ(run.output, "vork: unknown output format '" + value +
-                              "': use --format=dir, --format=jsonl or --format=csv\n");
+    EXPECT_EQ(run.output,
+              "vork: unknown output format '" + value + "': use --format=dir, --format=jsonl or --format=csv\n");
     EXPECT_FALSE(file_exists(scratch.path("out.lst")));
   }
   // Nothing at all on standard output.

@@ -107,7 +107,7 @@ TEST(Replace, CompleteRunTakesTheModeOfThePreviousOutput) {
     mode_t expected;
   };
   const Case cases[] = {
-      {-1, "022", 0644}, {-1, "077", 0600}, {-1, "002", 0664},      // a new file: 0666 less the umask
+      {-1, "022", 0644},   {-1, "077", 0600},   {-1, "002", 0664},  // a new file: 0666 less the umask
       {0600, "022", 0600}, {0640, "077", 0640}, {0755, "022", 0755}, {0604, "002", 0604},
   };
   const std::string input = listing(20);
@@ -150,8 +150,8 @@ TEST(Replace, CompleteRunKeepsTheOwnerOfThePreviousOutput) {
 TEST(Replace, SymbolicLinkOutputStaysALinkToTheNewListing) {
   struct Case {
     const char* what;
-    std::string link;       ///< what the link out.lst holds, relative to the folder
-    std::string target;     ///< the file it names, in the folder "real"
+    std::string link;    ///< what the link out.lst holds, relative to the folder
+    std::string target;  ///< the file it names, in the folder "real"
     bool target_exists;
   };
   const Case cases[] = {
@@ -339,7 +339,8 @@ TEST(Replace, OutputInAFolderThatTakesNoNewFileIsRefusedUntouched) {
   expect_host_runs({
       {"ro/out.lst", kExitOutputCreate,
        std::string("vork: cannot replace 'ro/out.lst' safely: no temporary file can be made in 'ro' "
-                   "(Permission denied)") + kLeft,
+                   "(Permission denied)") +
+           kLeft,
        "ro/out.lst", nullptr},
       {"ro/new.lst", kExitOutputCreate, "vork: cannot create 'ro/new.lst': Permission denied\n", nullptr, nullptr},
       {"locked.lst", kExitOutputCreate, "vork: cannot write 'locked.lst': Permission denied\n", "locked.lst", nullptr},
@@ -353,12 +354,15 @@ TEST(Replace, OtherUsersFilesAndLinksInAStickyFolderAreRefusedUntouched) {
   if (::geteuid() != 0) GTEST_SKIP() << "files and links of other users need root";
   if (!file_exists(kSetpriv)) GTEST_SKIP() << "root needs setpriv to run vork as a user";
   if (!file_exists(kPrlimit)) GTEST_SKIP() << "prlimit is not installed";
-  const std::string link = "a symbolic link that another user owns in the sticky folder 'sticky', which anyone may "
-                           "write to" + std::string(kLeft);
+  const std::string link =
+      "a symbolic link that another user owns in the sticky folder 'sticky', which anyone may "
+      "write to" +
+      std::string(kLeft);
   expect_host_runs({
       {"sticky/theirs.lst", kExitOutputCreate,
        "vork: cannot replace 'sticky/theirs.lst' safely: it is another user's file, and the sticky folder 'sticky' "
-       "refuses a rename over it" + std::string(kLeft),
+       "refuses a rename over it" +
+           std::string(kLeft),
        "sticky/theirs.lst", nullptr},
       {"sticky/planted.lst", kExitOutputCreate, "vork: cannot write 'sticky/planted.lst' safely: it is " + link,
        "mine/precious.lst", nullptr},

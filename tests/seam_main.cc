@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_end.h"
+#include "driver/out_of_memory.h"
 #include "driver/run.h"
-#include "testing/failing_allocation.h"
 #include "platform/broken_pipe.h"
 #include "platform/console.h"
 #include "platform/standard_streams.h"
+#include "testing/failing_allocation.h"
 #include "testing/fault_file_system.h"
 
 namespace {
@@ -57,11 +57,16 @@ int main(int argc, char** argv) {
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const char* a = argv[i];
-    if (std::strncmp(a, "--fail-allocation=", 18) == 0) allocation = failing_allocation(a + 18);
-    else if (std::strncmp(a, "--fail-reads=", 13) == 0) fail_reads(a + 13, files);
-    else if (std::strcmp(a, "--fail-delete") == 0) files.fail_delete = true;
-    else if (std::strncmp(a, "--hold-renames=", 15) == 0) files.hold_renames_on = a + 15;
-    else return 100;
+    if (std::strncmp(a, "--fail-allocation=", 18) == 0)
+      allocation = failing_allocation(a + 18);
+    else if (std::strncmp(a, "--fail-reads=", 13) == 0)
+      fail_reads(a + 13, files);
+    else if (std::strcmp(a, "--fail-delete") == 0)
+      files.fail_delete = true;
+    else if (std::strncmp(a, "--hold-renames=", 15) == 0)
+      files.hold_renames_on = a + 15;
+    else
+      return 100;
   }
   std::vector<std::string> args;
   args.emplace_back(argv[0]);

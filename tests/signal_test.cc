@@ -89,8 +89,8 @@ TEST(Signals, OnceTheRenameIsUnderWayChangeNothing) {
     write_file(dir.path("in.lst"), input);
     write_file(dir.path("out.lst"), kPrevious);
     HeldFifo hold(dir.path("hold"));
-    Process vork(VORK_SEAM_BINARY, {"--hold-renames=" + dir.path("hold"), "--", dir.path("in.lst"),
-                                    dir.path("out.lst")},
+    Process vork(VORK_SEAM_BINARY,
+                 {"--hold-renames=" + dir.path("hold"), "--", dir.path("in.lst"), dir.path("out.lst")},
                  /*pty=*/false);
     int held = -1;
     for (int i = 0; i < 2000 && held < 0; ++i) {
@@ -152,8 +152,8 @@ TEST(Signals, IgnoredAtStartStayIgnored) {
     bool background;  ///< started with & by a script, rather than exec'd by it
   };
   const Case cases[] = {
-      {"INT", SIGINT, false}, {"HUP", SIGHUP, false}, {"TERM", SIGTERM, false}, {"QUIT", SIGQUIT, false},
-      {"INT", SIGINT, true},
+      {"INT", SIGINT, false},   {"HUP", SIGHUP, false}, {"TERM", SIGTERM, false},
+      {"QUIT", SIGQUIT, false}, {"INT", SIGINT, true},
   };
   const std::string input = listing(100);
   const std::string reference = reference_output(input);
@@ -163,9 +163,9 @@ TEST(Signals, IgnoredAtStartStayIgnored) {
     write_file(dir.path("out.lst"), kPrevious);
     HeldFifo fifo(dir.path("in.lst"));
     const std::string pid_file = dir.path("vork.pid");
-    const std::string script = std::string("trap '' ") + c.name +
-                               (c.background ? "; \"$@\" & echo $! > " + pid_file + "; wait $!"
-                                             : "; echo $$ > " + pid_file + "; exec \"$@\"");
+    const std::string script =
+        std::string("trap '' ") + c.name +
+        (c.background ? "; \"$@\" & echo $! > " + pid_file + "; wait $!" : "; echo $$ > " + pid_file + "; exec \"$@\"");
     Process shell("/bin/sh", {"-c", script, "sh", VORK_BINARY, dir.path("in.lst"), dir.path("out.lst")}, false);
     const pid_t pid = pid_from(pid_file, 10);
     ASSERT_GT(pid, 0);
@@ -198,8 +198,8 @@ TEST(Signals, FailedWriteStopsABlockedReadWithTheBreakKeyIgnored) {
   ASSERT_GT(::fcntl(in, F_SETPIPE_SZ, 1 << 20), 0);
   const std::string input = listing(4000);  // more than the output's buffer of 256 KiB
   ASSERT_LT(input.size(), 1u << 20);
-  Process shell("/bin/sh", {"-c", "trap '' INT; exec \"$@\"", "sh", VORK_BINARY, dir.path("in.lst"),
-                            dir.path("full.lnk"), "-q"},
+  Process shell("/bin/sh",
+                {"-c", "trap '' INT; exec \"$@\"", "sh", VORK_BINARY, dir.path("in.lst"), dir.path("full.lnk"), "-q"},
                 false);
   ASSERT_EQ(::write(in, input.data(), input.size()), static_cast<ssize_t>(input.size()));
   std::string where;
@@ -260,7 +260,8 @@ TEST(Signals, StopAndContinueOnATerminal) {
 
   shell.type("\n");  // the shell goes on to `fg`
   const std::string redrawn = std::string(kCursorHide) + "\r" + kStatusLabel + shown;
-  ASSERT_TRUE(shell.wait_for_output(redrawn, 10)) << "expected " << shown << ": " << shell.output().substr(before_stop.size());
+  ASSERT_TRUE(shell.wait_for_output(redrawn, 10))
+      << "expected " << shown << ": " << shell.output().substr(before_stop.size());
   // The FIFO read to its end, while the terminal is read too.
   ASSERT_EQ(::fcntl(out, F_SETFL, 0), 0);
   std::string received;

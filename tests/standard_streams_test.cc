@@ -67,8 +67,8 @@ TEST_F(StandardStreams, APipelineGetsTheFileFormsBytes) {
   EXPECT_EQ(piped.errors.rfind("\nVORK - BBS File Listing Cleaner v1.0\n", 0), 0u) << piped.errors;
   EXPECT_NE(piped.errors.find("       Input File              : -   "), std::string::npos);
   EXPECT_NE(piped.errors.find("Status: 100.00%\n\n"), std::string::npos);
-  EXPECT_NE(piped.errors.find("           Old Filesize  : 0                 New Filesize  : " +
-                              left8(expected.size()) + "\n"),
+  EXPECT_NE(piped.errors.find("           Old Filesize  : 0                 New Filesize  : " + left8(expected.size()) +
+                              "\n"),
             std::string::npos)
       << piped.errors;
   EXPECT_EQ(piped.errors.find_first_of("\x1b\b"), std::string::npos);
@@ -76,8 +76,8 @@ TEST_F(StandardStreams, APipelineGetsTheFileFormsBytes) {
 
 TEST_F(StandardStreams, RedirectedFilesKeepTheirSizes) {
   const std::size_t in_size = read_file(dir.path("in.lst")).size();
-  const std::string sizes = "           Old Filesize  : " + left8(in_size) + "          New Filesize  : " +
-                            left8(expected.size()) + "\n";
+  const std::string sizes =
+      "           Old Filesize  : " + left8(in_size) + "          New Filesize  : " + left8(expected.size()) + "\n";
 
   // Input from a file through standard input: the report stays on standard output.
   RunResult from = shell(kVork + " - out.lst -p -a < in.lst", dir.dir());
@@ -105,8 +105,7 @@ TEST_F(StandardStreams, StandardOutputIsNeverDeleted) {
   EXPECT_EQ(r.status, kExitReadError);
   EXPECT_EQ(read_file(dir.path("-")), "not the output");
   EXPECT_TRUE(file_exists(dir.path("to.lst")));
-  EXPECT_NE(r.errors.find("\n\nUnable to read \"IN.LST\"!  Aborting!  \nvork: cannot read 'in.lst'"),
-            std::string::npos)
+  EXPECT_NE(r.errors.find("\n\nUnable to read \"IN.LST\"!  Aborting!  \nvork: cannot read 'in.lst'"), std::string::npos)
       << r.errors;
   EXPECT_EQ(r.errors.find("deleted"), std::string::npos);
 }
@@ -170,8 +169,8 @@ TEST_F(StandardStreams, AReaderThatGoesAwayEndsTheRunQuietlyBySigpipe) {
       out = ::open("/dev/null", O_WRONLY);
     }
     ASSERT_GE(reader, 0);
-    RunResult r = run_vork_until_the_reader_leaves({"big.lst", c.output, "-p"}, dir.dir(), out, reader, 100,
-                                                   c.ignore_sigpipe);
+    RunResult r =
+        run_vork_until_the_reader_leaves({"big.lst", c.output, "-p"}, dir.dir(), out, reader, 100, c.ignore_sigpipe);
     const std::string name = std::string(c.output) == "-" ? "standard output" : "'fifo'";
     if (c.ignore_sigpipe) {
       // With SIGPIPE ignored from the start, a write error as ever.
@@ -199,8 +198,8 @@ TEST_F(StandardStreams, AReaderThatGoesAwayEndsTheRunQuietlyBySigpipe) {
   // A report on a pipe whose reader went away changes nothing: the run goes on.
   int ends[2];
   ASSERT_EQ(::pipe(ends), 0);
-  RunResult r = run_vork_until_the_reader_leaves({"big.lst", "big.out.lst", "-p"}, dir.dir(), ends[1], ends[0], 10,
-                                                 false);
+  RunResult r =
+      run_vork_until_the_reader_leaves({"big.lst", "big.out.lst", "-p"}, dir.dir(), ends[1], ends[0], 10, false);
   EXPECT_EQ(r.status, kExitOk);
   EXPECT_EQ(r.errors, "");
   ASSERT_EQ(run_vork({"big.lst", "big.file.lst", "-p"}, dir.dir()).status, kExitOk);

@@ -75,7 +75,8 @@ TEST(Terminal, QuietModeShowsNoPercentage) {
   write_file(dir.path("in.lst"), listing(3000));
   RunResult r = run_on_pty({dir.path("in.lst"), dir.path("out.lst"), "-q"});
   ASSERT_EQ(r.status, kExitOk);
-  EXPECT_NE(r.output.find(on_pty("\n                         Status: Working...Done!\n\n")), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(on_pty("\n                         Status: Working...Done!\n\n")), std::string::npos)
+      << r.output;
   EXPECT_EQ(r.output.find('\b'), std::string::npos);
   EXPECT_EQ(r.output.find("\x1b[39G"), std::string::npos);
   EXPECT_EQ(r.output.find("00%"), std::string::npos);
@@ -94,15 +95,21 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
     bool hides;
   };
   const Case cases[] = {
-      {{}, kExitUsage,
+      {{},
+       kExitUsage,
        on_pty("Note: VORK will zap any line that does not have any alpha-numeric characters.\n"
               "vork: too few arguments: the listing to clean and the output file are both needed\n"),
        false},
-      {{dir.path("none.lst"), dir.path("out.lst")}, kExitInputMeasure,
-       on_pty("\"!\nvork: cannot open '" + dir.path("none.lst") + "': No such file or directory\n"), false},
-      {{dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("none.diz")}, kExitDizOpen,
-       on_pty("STRIPDIZ File           : Unable to open \"") , true},
-      {{dir.path("in.lst"), dir.path("out.lst"), "-p", dir.path("strip.diz")}, kExitInvalidRatio,
+      {{dir.path("none.lst"), dir.path("out.lst")},
+       kExitInputMeasure,
+       on_pty("\"!\nvork: cannot open '" + dir.path("none.lst") + "': No such file or directory\n"),
+       false},
+      {{dir.path("in.lst"), dir.path("out.lst"), "-5", dir.path("none.diz")},
+       kExitDizOpen,
+       on_pty("STRIPDIZ File           : Unable to open \""),
+       true},
+      {{dir.path("in.lst"), dir.path("out.lst"), "-p", dir.path("strip.diz")},
+       kExitInvalidRatio,
        on_pty("       STRIPDIZ ratio          : invalid ratio!\nvork: '" + dir.path("strip.diz") +
               "' is given without a ratio switch (-0 to -9)\n") +
            kCursorShow,
@@ -121,9 +128,9 @@ TEST(Terminal, EarlyExitsRestoreTheCursorOnlyWhenTheyHidIt) {
     }
     if (c.status == kExitDizOpen) {
       EXPECT_NE(r.output.find(c.tail), std::string::npos) << r.output;
-      EXPECT_TRUE(r.output.ends_with(on_pty("NONE.DIZ\"!\nvork: cannot open '" + dir.path("none.diz") +
-                                            "': No such file or directory\n") +
-                                     kCursorShow))
+      EXPECT_TRUE(r.output.ends_with(
+          on_pty("NONE.DIZ\"!\nvork: cannot open '" + dir.path("none.diz") + "': No such file or directory\n") +
+          kCursorShow))
           << r.output;
     } else {
       EXPECT_TRUE(r.output.ends_with(c.tail)) << r.output;
@@ -174,26 +181,30 @@ TEST(Console, WholeRunOffATerminalIsPlainText) {
   EXPECT_EQ(console,
             "\nVORK - BBS File Listing Cleaner v1.0\n"
             "       Strips colour codes, clutter and nuked files from your file listings.\n\n"
-            "       Input File              : dir1.txt" + pad + "\n"
-            "       Output File             : clean.txt" + std::string(40 - 9, ' ') + "\n"
-            "       Strip PCBoard colors    : no\n"
-            "       Strip Wild Cat colors   : no\n"
-            "       Strip PIPE colors       : no\n"
-            "       Strip ANSI colors       : no\n"
-            "       Strip HIGH ASCII chars  : no\n"
-            "       Strip ASCII graphics    : no\n"
-            "       Strip NUKED files       : no\n"
-            "       Strip ZIPZAP info       : no\n"
-            "       Case SENSITIVE          : no\n"
-            "       Use smart WORDWRAP      : yes\n"
-            "       Run in QUIET mode       : yes\n"
-            "       STRIPDIZ File           : none\n\n"
-            "                         Status: Working...Done!\n\n"
-            "             (Yikes and gadzooks!  That took about (#) seconds.)\n\n"
-            "                           Total # of Files: 3       \n"
-            "           Old # of Lines: 5                 New # of Lines: 4       \n"
-            "           Old Filesize  : " + left8(input.size()) + "          New Filesize  : " +
-                left8(output.size()) + "\n");
+            "       Input File              : dir1.txt" +
+                pad +
+                "\n"
+                "       Output File             : clean.txt" +
+                std::string(40 - 9, ' ') +
+                "\n"
+                "       Strip PCBoard colors    : no\n"
+                "       Strip Wild Cat colors   : no\n"
+                "       Strip PIPE colors       : no\n"
+                "       Strip ANSI colors       : no\n"
+                "       Strip HIGH ASCII chars  : no\n"
+                "       Strip ASCII graphics    : no\n"
+                "       Strip NUKED files       : no\n"
+                "       Strip ZIPZAP info       : no\n"
+                "       Case SENSITIVE          : no\n"
+                "       Use smart WORDWRAP      : yes\n"
+                "       Run in QUIET mode       : yes\n"
+                "       STRIPDIZ File           : none\n\n"
+                "                         Status: Working...Done!\n\n"
+                "             (Yikes and gadzooks!  That took about (#) seconds.)\n\n"
+                "                           Total # of Files: 3       \n"
+                "           Old # of Lines: 5                 New # of Lines: 4       \n"
+                "           Old Filesize  : " +
+                left8(input.size()) + "          New Filesize  : " + left8(output.size()) + "\n");
 
   // Not quiet: the status line is completed once, with nothing before its end.
   RunResult plain = run_vork({"Dir1.TXT", "Clean.TXT"}, dir.dir());

@@ -148,8 +148,9 @@ TEST(WordWrap, MemoryFailuresAbortAndDeleteTheOutput) {
                "Header\r\n" + line("A.ZIP", "Some text") + line("B.ZIP", telling_text()) + line("C.ZIP", "More"));
     RunResult r = run_vork_seam({c.seam}, {dir.path("in.lst"), dir.path("out.lst"), "-w"});
     EXPECT_EQ(r.status, c.status);
-    const std::string tail = "                              Status: "
-                             "\n\nNot enough memory to allocate buffer.  Aborting!  (partial output file deleted)\n";
+    const std::string tail =
+        "                              Status: "
+        "\n\nNot enough memory to allocate buffer.  Aborting!  (partial output file deleted)\n";
     ASSERT_GE(r.output.size(), tail.size());
     EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail) << r.output;
     EXPECT_FALSE(file_exists(dir.path("out.lst")));

@@ -161,7 +161,8 @@ bool find_description(const DizList& list, bool case_sensitive, std::string_view
   if (list.matcher.empty()) return false;
   // A description without a colour lead-in byte is its own key once folded:
   // the matcher folds as it reads, so no copy is needed.
-  if (!may_hold_codes || !may_hold_color_codes(description)) return list.matcher.contains_any(description, case_sensitive);
+  if (!may_hold_codes || !may_hold_color_codes(description))
+    return list.matcher.contains_any(description, case_sensitive);
   key.assign(description);
   strip_all_colors(key);
   return list.matcher.contains_any(key, case_sensitive);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dizlist/diz_list.h"
-#include "platform/file_system.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
 
 namespace vork {
 namespace {
@@ -21,15 +21,17 @@ namespace {
 /// phrases share prefixes and descriptions wander through the automaton.
 std::vector<std::string> Vocabulary(std::mt19937& rng) {
   std::vector<std::string> words = {
-      "free", "games", "shareware", "utility", "windows", "dos", "version", "update", "registered", "demo",
-      "the", "for", "with", "and", "file", "manager", "editor", "zip", "arc", "virus", "scanner", "best",
-      "call", "bbs", "now", "new", "great", "game", "collection", "pack", "of", "graphics", "sound",
-      "driver", "card", "modem", "terminal", "program", "doors", "door", "online", "player", "music",
-      "text", "adventure", "arcade", "shooter", "puzzle", "board", "cards", "win", "fix", "patch", "beta",
-      "release", "full", "working", "copy", "install", "setup", "docs", "source", "code", "pascal", "basic",
-      "assembler", "library", "fonts", "images", "gif", "pictures", "viewer", "converter", "tool", "tools"};
-  constexpr std::string_view kSyllables[] = {"ka", "ro", "mi", "te", "sun", "lo", "ver", "dex", "pro", "tan",
-                                             "ex", "qui", "ba", "zor", "el", "in", "on", "ter", "ra", "ma"};
+      "free",      "games",      "shareware", "utility", "windows",  "dos",    "version", "update",   "registered",
+      "demo",      "the",        "for",       "with",    "and",      "file",   "manager", "editor",   "zip",
+      "arc",       "virus",      "scanner",   "best",    "call",     "bbs",    "now",     "new",      "great",
+      "game",      "collection", "pack",      "of",      "graphics", "sound",  "driver",  "card",     "modem",
+      "terminal",  "program",    "doors",     "door",    "online",   "player", "music",   "text",     "adventure",
+      "arcade",    "shooter",    "puzzle",    "board",   "cards",    "win",    "fix",     "patch",    "beta",
+      "release",   "full",       "working",   "copy",    "install",  "setup",  "docs",    "source",   "code",
+      "pascal",    "basic",      "assembler", "library", "fonts",    "images", "gif",     "pictures", "viewer",
+      "converter", "tool",       "tools"};
+  constexpr std::string_view kSyllables[] = {"ka", "ro",  "mi", "te",  "sun", "lo", "ver", "dex", "pro", "tan",
+                                             "ex", "qui", "ba", "zor", "el",  "in", "on",  "ter", "ra",  "ma"};
   while (words.size() < 2000) {
     std::string word;
     const std::size_t parts = 1 + rng() % 3;
@@ -148,8 +150,7 @@ void BM_LoadStripdiz(benchmark::State& state) {
     FileDescriptor file(::open(path, O_RDONLY));
     int read_error = 0;
     if (load_stripdiz(file.get(), false, system, list, read_error) != LoadResult::kLoaded) std::abort();
-    memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) +
-             list.matcher.memory_bytes();
+    memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) + list.matcher.memory_bytes();
   }
   ::unlink(path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(content.size()));

@@ -41,13 +41,13 @@ std::vector<std::string> Entries(const DizList& list) {
 }
 
 TEST(DizListTest, SortsInUnsignedByteOrderAndKeepsDuplicates) {
-  const DizList list = MakeList({"shareware\r\n", "call now\r\n", "free\r\n", "great game\r\n", "about\r\n",
-                                 "freeware\r\n", "free games\r\n", "free \r\n", "free!\r\n", "free\r\n",
-                                 "\xE9t\xE9\r\n", "~tilde\r\n", "Zip\r\n", "apple\r\n"},
-                                true);
-  const std::vector<std::string> want = {"Zip",  "about",      "apple", "call now", "free",      "free",
-                                         "free ", "free games", "free!", "freeware", "great game", "shareware",
-                                         "~tilde", "\xE9t\xE9"};
+  const DizList list = MakeList(
+      {"shareware\r\n", "call now\r\n", "free\r\n", "great game\r\n", "about\r\n", "freeware\r\n", "free games\r\n",
+       "free \r\n", "free!\r\n", "free\r\n", "\xE9t\xE9\r\n", "~tilde\r\n", "Zip\r\n", "apple\r\n"},
+      true);
+  const std::vector<std::string> want = {"Zip",        "about",     "apple",      "call now", "free",
+                                         "free",       "free ",     "free games", "free!",    "freeware",
+                                         "great game", "shareware", "~tilde",     "\xE9t\xE9"};
   EXPECT_EQ(Entries(list), want);
 }
 
@@ -102,7 +102,7 @@ TEST(FindDescriptionTest, ContainsAnyEntry) {
       {{"game \r\n"}, "game over", false, true},
       {{"game \r\n"}, "gameboy", false, false},
       {{"game \r\n"}, "a game", false, false},
-      {{"game \r\n"}, "endgame ", false, true},   // the key keeps its trailing blank
+      {{"game \r\n"}, "endgame ", false, true},  // the key keeps its trailing blank
       {{"game \r\n"}, "@X0Fgame @X0F", false, true},
       // High bytes are compared exactly.
       {{"Caf\x82\r\n"}, "CAF\x82 time", false, true},

@@ -36,8 +36,8 @@ TEST(NormalizeEntryTest, LineEndsAndBlanks) {
       {"", "<none>"},
       {"   \r\n", "<none>"},
       {"   ", "<none>"},
-      {"\x1a", "<none>"},            // the DOS end-of-file mark as the final fragment
-      {"\x1a\r\n", "\x1a"},          // on a line of its own it is an ordinary byte
+      {"\x1a", "<none>"},    // the DOS end-of-file mark as the final fragment
+      {"\x1a\r\n", "\x1a"},  // on a line of its own it is an ordinary byte
       {" \x1a", "\x1a"},
   };
   for (const Row& row : rows) {

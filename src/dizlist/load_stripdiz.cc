@@ -56,7 +56,8 @@ bool sort_and_build_within_memory(DizList& list) {
 /// a piece that does not end its line (`ends_line` false) is only kept
 /// there. False when the list can take no more entries; throws
 /// std::bad_alloc when memory for the entry is not there.
-bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, std::string& long_line, std::string& entry, DizList& list) {
+bool store_piece(std::string_view piece, bool ends_line, bool at_end, bool case_sensitive, std::string& long_line,
+                 std::string& entry, DizList& list) {
   if (!ends_line) {
     long_line.append(piece);
     return true;

@@ -110,14 +110,14 @@ TEST(LoadStripdizTest, ACutListStillCountsEveryEntryOfTheFile) {
   // where the reader hands a line out in pieces.
   const std::string blanks(LineReader::kMaxLine - 1, ' ');  // a piece less one byte
   const std::string cases[] = {
-      "\r\n   \r\nthree\r\nfour",       // blank lines are no entries
-      "three\r\n\x1a",                   // the end-of-file mark is none
-      "\x1a\r\n",                        // on a line of its own it is one
-      blanks + "\r\nthree\n",            // blanks whose CR LF is split between pieces
-      blanks + "\rx\r\n",                // a CR in the text at the end of a piece
-      blanks + "\r",                      // a CR at the end of the file
-      blanks + " \n" + blanks + "\n",     // a long line of blanks, and a short one
-      blanks + "xy" + blanks + "z\n",     // a line of three pieces
+      "\r\n   \r\nthree\r\nfour",      // blank lines are no entries
+      "three\r\n\x1a",                 // the end-of-file mark is none
+      "\x1a\r\n",                      // on a line of its own it is one
+      blanks + "\r\nthree\n",          // blanks whose CR LF is split between pieces
+      blanks + "\rx\r\n",              // a CR in the text at the end of a piece
+      blanks + "\r",                   // a CR at the end of the file
+      blanks + " \n" + blanks + "\n",  // a long line of blanks, and a short one
+      blanks + "xy" + blanks + "z\n",  // a line of three pieces
   };
   for (const std::string& rest : cases) {
     SCOPED_TRACE(rest.size() < 100 ? rest : std::to_string(rest.size()) + " bytes");

@@ -83,8 +83,7 @@ TrieShape trie_shape(std::string_view text, std::span<const std::size_t> starts)
 /// `dense` holds finished rows for the states below `dense_rows`.
 template <typename State>
 std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, const State* states,
-                      const unsigned char* labels, std::uint32_t state, unsigned char byte,
-                      std::uint32_t hit_bit) {
+                      const unsigned char* labels, std::uint32_t state, unsigned char byte, std::uint32_t hit_bit) {
   for (;;) {
     if (state < dense_rows) return dense[std::size_t{state} * 256 + byte];
     const std::uint32_t lo = states[state].first_child;
@@ -257,7 +256,8 @@ StartFilter start_filter(std::string_view text, std::span<const std::size_t> sta
   const std::size_t room = shortest - filter.window + 1;
   const std::size_t budget = std::max<std::size_t>(1, kMaxMarkedWindows / std::max<std::size_t>(entries, 1));
   filter.stride = static_cast<std::uint32_t>(std::min({room, budget, kMaxStride}));
-  filter.shortest = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, std::numeric_limits<std::uint32_t>::max()));
+  filter.shortest =
+      static_cast<std::uint32_t>(std::min<std::size_t>(shortest, std::numeric_limits<std::uint32_t>::max()));
   const std::size_t windows = entries * filter.stride;
   unsigned far_bits = kMinFarBits;
   while (far_bits < kMaxFarBits && (std::size_t{1} << far_bits) < (windows << kFarBitsPerWindow)) ++far_bits;

@@ -103,14 +103,14 @@ class Matcher {
 
   std::vector<std::uint64_t> starts_filter_;  // the small level, then the large one
   std::uint32_t window_ = 0;
-  std::uint64_t near_mask_ = 0;   // the first two bytes of a window, or its only one
-  std::uint32_t stride_ = 1;      // one window in stride_ is looked up
-  std::uint32_t shortest_ = 0;    // the shortest entry's length, window_ + stride_ - 1 at least
-  unsigned far_bits_ = 16;        // the second level has 2^far_bits_ bits
+  std::uint64_t near_mask_ = 0;  // the first two bytes of a window, or its only one
+  std::uint32_t stride_ = 1;     // one window in stride_ is looked up
+  std::uint32_t shortest_ = 0;   // the shortest entry's length, window_ + stride_ - 1 at least
+  unsigned far_bits_ = 16;       // the second level has 2^far_bits_ bits
 
   std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
   std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c
-  std::vector<State> states_;        // one per state, plus a sentinel that closes the last child range
+  std::vector<State> states_;          // one per state, plus a sentinel that closes the last child range
   std::vector<unsigned char> labels_;  // the byte on the edge into each state
 };
 

@@ -25,9 +25,10 @@ inline constexpr std::string_view kNoMemoryMessage = "\n\nNot enough memory to a
 /// begins. What may be deleted (the temporary file alone) was decided when
 /// the output was opened, so a failed close does not change it.
 struct SavedOutput {
-  std::string saved_output_name;               ///< the output name exactly as typed
-  OutputFile* saved_output_stream = nullptr;   ///< the output being written
-  OutputTarget* saved_output_target = nullptr; ///< the file behind it: the temporary file, or a device written directly
+  std::string saved_output_name;              ///< the output name exactly as typed
+  OutputFile* saved_output_stream = nullptr;  ///< the output being written
+  OutputTarget* saved_output_target =
+      nullptr;  ///< the file behind it: the temporary file, or a device written directly
 };
 
 /// Ends a run that cannot finish: the message, the partial output closed and

@@ -7,7 +7,7 @@
 
 #include "driver/diagnostics.h"
 #include "driver/hints.h"
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 
 namespace vork {
 

@@ -19,14 +19,14 @@ enum class LayoutChoice {
 /// The command line, read once: every role its arguments have, which the
 /// run reads and never the arguments themselves.
 struct CommandLine {
-  Request request = Request::kRun;  ///< the first --help or --version (-h, -V), or a run
-  bool has_names = false;           ///< the listing and the output are both named
-  std::string input;                ///< argument 1, as typed
-  std::string output;               ///< argument 2, as typed
-  RunOptions options;               ///< the switches, the ratio and the output format
+  Request request = Request::kRun;            ///< the first --help or --version (-h, -V), or a run
+  bool has_names = false;                     ///< the listing and the output are both named
+  std::string input;                          ///< argument 1, as typed
+  std::string output;                         ///< argument 2, as typed
+  RunOptions options;                         ///< the switches, the ratio and the output format
   LayoutChoice layout = LayoutChoice::kAuto;  ///< the last --layout
-  std::optional<std::string> list;  ///< the STRIPDIZ file name, as typed
-  bool no_report = false;           ///< --no-report
+  std::optional<std::string> list;            ///< the STRIPDIZ file name, as typed
+  bool no_report = false;                     ///< --no-report
   /// The diagnostics of a command line that cannot run (status 1), its
   /// hints after them; empty when it can.
   std::vector<std::string> refusal;

@@ -38,11 +38,17 @@ Scan scan(const std::vector<std::string>& tail) {
   const CommandLine line = read_command_line(command(tail));
   const RunOptions& o = line.options;
   Scan s;
-  const std::pair<bool, char> flags[] = {
-      {strips(o, "PCBoard"), 'p'}, {strips(o, "Wild Cat"), 'c'}, {strips(o, "PIPE"), 'i'},
-      {strips(o, "ANSI"), 'a'},    {o.high_ascii, 's'},          {o.graphics, 'g'},
-      {o.nuked, 'n'},              {o.zipzap, 'z'},              {o.case_sensitive, 'u'},
-      {o.wordwrap, 'w'},           {o.quiet, 'q'}};
+  const std::pair<bool, char> flags[] = {{strips(o, "PCBoard"), 'p'},
+                                         {strips(o, "Wild Cat"), 'c'},
+                                         {strips(o, "PIPE"), 'i'},
+                                         {strips(o, "ANSI"), 'a'},
+                                         {o.high_ascii, 's'},
+                                         {o.graphics, 'g'},
+                                         {o.nuked, 'n'},
+                                         {o.zipzap, 'z'},
+                                         {o.case_sensitive, 'u'},
+                                         {o.wordwrap, 'w'},
+                                         {o.quiet, 'q'}};
   for (auto [set, letter] : flags) {
     if (set) s.switches += letter;
   }
@@ -51,12 +57,12 @@ Scan scan(const std::vector<std::string>& tail) {
   return s;
 }
 
-#define EXPECT_SCAN(tail, sw, r, diz)            \
-  do {                                           \
-    Scan got = scan tail;                        \
-    EXPECT_EQ(got.switches, sw) << #tail;        \
-    EXPECT_EQ(got.ratio, r) << #tail;            \
-    EXPECT_EQ(got.stripdiz, diz) << #tail;       \
+#define EXPECT_SCAN(tail, sw, r, diz)      \
+  do {                                     \
+    Scan got = scan tail;                  \
+    EXPECT_EQ(got.switches, sw) << #tail;  \
+    EXPECT_EQ(got.ratio, r) << #tail;      \
+    EXPECT_EQ(got.stripdiz, diz) << #tail; \
   } while (0)
 
 TEST(ReadCommandLine, SwitchesRatioAndStripdizArgument) {
@@ -201,9 +207,9 @@ TEST(ReadCommandLine, HintsAndWarningsInArgumentOrder) {
             (std::vector<std::string>{"unknown output format '': use --format=dir, --format=jsonl or --format=csv",
                                       "write --format=jsonl", "write --layout=auto"}));
   const CommandLine first = read_command_line({"vork", "-p", "-c", "in"});
-  EXPECT_EQ(first.refusal, (std::vector<std::string>{
-                               "the second argument must be the output file; write ./-c for a file named -c",
-                               "the listing and the output file come first: vork IN OUT [switches] [list]"}));
+  EXPECT_EQ(first.refusal,
+            (std::vector<std::string>{"the second argument must be the output file; write ./-c for a file named -c",
+                                      "the listing and the output file come first: vork IN OUT [switches] [list]"}));
   EXPECT_EQ(first.order_hint, first.refusal.back());
   EXPECT_EQ(read_command_line(command({})).order_hint, std::nullopt);
   const CommandLine strays = read_command_line(command({"-x", "-pa", "list.txt", "a5.lst", "--no-report", "-q"}));

@@ -1,8 +1,8 @@
 #ifndef VORK_DRIVER_DIAGNOSTICS_H_
 #define VORK_DRIVER_DIAGNOSTICS_H_
 
-#include <string>
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/memory_end.h"
+#include "driver/out_of_memory.h"
 #include "driver/run.h"
 #include "platform/broken_pipe.h"
 #include "platform/console.h"

@@ -30,9 +30,8 @@ TEST(OptionValue, TheNameInAnyCaseThenEqualsOrNothing) {
     std::optional<std::string_view> value;
   };
   const Case cases[] = {
-      {"--format=csv", "csv"}, {"--FORMAT=Csv", "Csv"}, {"--format=", ""},        {"--format", ""},
-      {"--Format==x", "=x"},   {"--formats=csv", {}},   {"-format=csv", {}},      {"--form", {}},
-      {"", {}},                {"--layout=auto", {}},
+      {"--format=csv", "csv"}, {"--FORMAT=Csv", "Csv"}, {"--format=", ""}, {"--format", ""}, {"--Format==x", "=x"},
+      {"--formats=csv", {}},   {"-format=csv", {}},     {"--form", {}},    {"", {}},         {"--layout=auto", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(option_value(c.argument, "--format"), c.value) << c.argument;
 }

@@ -36,12 +36,13 @@ std::string output_refusal_reason(const OutputTarget& target, std::string_view n
       return unsafe("replace", name,
                     "no temporary file can be made in " + folder + " (" + std::strerror(target.error()) + ")");
     case OutputRefusal::kStickyFolder:
-      return unsafe("replace", name, "it is another user's file, and the sticky folder " + folder +
-                                         " refuses a rename over it");
+      return unsafe("replace", name,
+                    "it is another user's file, and the sticky folder " + folder + " refuses a rename over it");
     case OutputRefusal::kForeignLink: {
       const std::string link = target.link() == name ? "it is" : "it leads through " + quoted(target.link()) + ",";
-      return unsafe("write", name, link + " a symbolic link that another user owns in the sticky folder " + folder +
-                                       ", which anyone may write to");
+      return unsafe("write", name,
+                    link + " a symbolic link that another user owns in the sticky folder " + folder +
+                        ", which anyone may write to");
     }
   }
   return cannot("create", name, FileRole::kOutput, target.error());

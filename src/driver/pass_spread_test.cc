@@ -38,8 +38,8 @@ TEST(ParallelismFor, NumbersInRangeOnlyElseTheDefaults) {
     std::size_t want_chunk;
   };
   const Row rows[] = {
-      {nullptr, nullptr, 1000, 1, own_chunk},         // too small to gain from threads
-      {nullptr, nullptr, 2 << 20, cpus, own_chunk},   // from 2 MiB: one per CPU
+      {nullptr, nullptr, 1000, 1, own_chunk},        // too small to gain from threads
+      {nullptr, nullptr, 2 << 20, cpus, own_chunk},  // from 2 MiB: one per CPU
       {"4", "1", 1000, 4, 1},
       {"1024", "16777216", 1000, 1024, 16777216},
       {"0", "0", 1000, 1, own_chunk},

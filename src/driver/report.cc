@@ -6,7 +6,7 @@
 
 #include "driver/options.h"
 #include "driver/switches.h"
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 #include "platform/clock.h"
 
 namespace vork {
@@ -79,7 +79,8 @@ void print_settings(Console& console, const RunOptions& options, std::string_vie
   console.printf("       Input File              : %-40s\n", lower_case_copy(input).c_str());
   console.printf("       Output File             : %-40s\n", lower_case_copy(output).c_str());
   for (const Switch& s : kSwitches) {
-    console.printf("       %-24.*s: %s\n", static_cast<int>(s.label.size()), s.label.data(), is_set(options, s) ? "yes" : "no");
+    console.printf("       %-24.*s: %s\n", static_cast<int>(s.label.size()), s.label.data(),
+                   is_set(options, s) ? "yes" : "no");
   }
   console.write("       STRIPDIZ File           : ");
 }
@@ -118,8 +119,8 @@ void print_statistics(Console& console, const RunStats& stats) {
   console.printf("                           Total # of Files: %-8" PRId64 "\n", stats.files_kept);
   console.printf("           Old # of Lines: %-8" PRId64 "          New # of Lines: %-8" PRId64 "\n",
                  stats.lines_read - 1, stats.lines_written);
-  console.printf("           Old Filesize  : %-8" PRId64 "          New Filesize  : %-8" PRId64 "\n",
-                 stats.old_size, stats.new_size);
+  console.printf("           Old Filesize  : %-8" PRId64 "          New Filesize  : %-8" PRId64 "\n", stats.old_size,
+                 stats.new_size);
 }
 
 }  // namespace vork

@@ -12,14 +12,14 @@
 #include "driver/diagnostics.h"
 #include "driver/exit_status.h"
 #include "driver/hints.h"
-#include "driver/memory_end.h"
 #include "driver/options.h"
+#include "driver/out_of_memory.h"
 #include "driver/output_refusal.h"
 #include "driver/pass_spread.h"
 #include "driver/report.h"
 #include "driver/streams.h"
 #include "driver/version.h"
-#include "listing/layout_learner.h"
+#include "layout/layout_learner.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
 #include "platform/break_key.h"
@@ -61,7 +61,8 @@ ExitStatus identical_names(Consoles& consoles, const std::string& name, FileRole
 
 /// The STRIPDIZ step: opens and loads the list, drawing its progress and
 /// outcome, or ends the run. Returns kExitOk when the run goes on.
-ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, FileSystem& files, DizList& list) {
+ExitStatus load_list(Consoles& consoles, const std::string& name, const RunOptions& options, FileSystem& files,
+                     DizList& list) {
   Console& console = consoles.report;
   FileDescriptor file = open_for_reading(name);
   if (!file.is_open()) {
@@ -203,7 +204,7 @@ std::string no_entry_warning(const ListingLayout& layout) {
 /// break while they are read ahead ends the run as one during the pass. A
 /// failed allocation the pass cannot report itself is a buffer that could
 /// not be had.
-PassResult process_within_memory(ListingIo& io, bool learn, RunOptions& options, RunStats& stats) {
+PassResult process_within_memory(PassContext& io, bool learn, RunOptions& options, RunStats& stats) {
   try {
     if (learn) options.layout = learn_listing_layout(io.input);
     return process_listing(io, options, stats);
@@ -226,7 +227,7 @@ struct Job {
   DizList list;
   SavedOutput saved;
   ListingLayout layout = kPcboardLayout;  ///< the columns the pass read
-  StopToken stop;  ///< what the threads of the pass stop each other's reads and writes with
+  StopToken stop;                         ///< what the threads of the pass stop each other's reads and writes with
 };
 
 /// The texts printed instead of a run (--help, --version, the usage text),
@@ -354,7 +355,7 @@ std::optional<ExitStatus> process(Job& job) {
 
   Progress progress(console, job.stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(job.stats.old_size);
-  ListingIo io{job.buffers->reader, output, progress, job.list, parallelism, job.stop};
+  PassContext io{job.buffers->reader, output, progress, job.list, parallelism, job.stop};
   const PassResult result = process_within_memory(io, job.line.layout == LayoutChoice::kAuto, options, job.stats);
   job.layout = options.layout;
   set_status_line({}, false);
@@ -411,7 +412,7 @@ ExitStatus run(const std::vector<std::string>& args, Console& out, Console& err,
   const bool output_is_stdout = output_is_standard(line.output);
   Console silent = Console::silent();
   Consoles consoles{line.no_report ? silent : output_is_stdout ? err : out, err};
-  show_memory_end_on(consoles.report.fd());
+  set_out_of_memory_console(consoles.report.fd());
   print_hints(consoles, line.warnings);
 
   Job job{line, consoles, files, output_is_stdout, {}, {}, {}, {}, {}, {}, kPcboardLayout, {}};

@@ -79,7 +79,8 @@ inline constexpr auto kSwitches = [] {
     ((all[F] = Switch{kColorFamilies[F].letter, nullptr, family_bit(F), switch_text::kUsage<F>.view(),
                       switch_text::kLabel<F>.view()}),
      ...);
-  }(std::make_index_sequence<families>{});
+  }
+  (std::make_index_sequence<families>{});
   for (std::size_t i = 0; i < switch_text::kFlagSwitches.size(); ++i) all[families + i] = switch_text::kFlagSwitches[i];
   return all;
 }();

@@ -17,7 +17,9 @@ namespace vork {
 namespace {
 
 /// The options the command line "vork in out ARGUMENT" sets.
-RunOptions options_of(const std::string& argument) { return read_command_line({"vork", "in", "out", argument}).options; }
+RunOptions options_of(const std::string& argument) {
+  return read_command_line({"vork", "in", "out", argument}).options;
+}
 
 /// What print_settings writes for `options`, read back from a memory file.
 std::string settings_echo(const RunOptions& options) {

@@ -37,7 +37,8 @@ constexpr LeadBytes kLeads = [] {
 /// For every byte, the families it opens (none for most).
 constexpr std::array<ColorSet, 256> kFamiliesAt = [] {
   std::array<ColorSet, 256> table{};
-  for (std::size_t byte = 0; byte < table.size(); ++byte) table[byte] = families_led_by(static_cast<unsigned char>(byte));
+  for (std::size_t byte = 0; byte < table.size(); ++byte)
+    table[byte] = families_led_by(static_cast<unsigned char>(byte));
   return table;
 }();
 
@@ -45,9 +46,8 @@ constexpr std::array<ColorSet, 256> kFamiliesAt = [] {
 /// lead byte L, unrolled: the scans test all lead bytes in one go.
 template <typename Each>
 inline void for_each_lead(Each each) {
-  [&]<std::size_t... L>(std::index_sequence<L...>) {
-    (each(std::integral_constant<std::size_t, L>{}), ...);
-  }(std::make_index_sequence<kLeads.count>{});
+  [&]<std::size_t... L>(std::index_sequence<L...>) { (each(std::integral_constant<std::size_t, L>{}), ...); }
+  (std::make_index_sequence<kLeads.count>{});
 }
 
 /// Offset of the first `lead` byte at or after `from`, or `size` when there

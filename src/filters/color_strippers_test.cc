@@ -37,7 +37,7 @@ TEST(ColorStrippersTest, PcBoard) {
       {"a@X0", "a@X0"},
       {"@@X0FHi", "@Hi"},  // a lead-in right before a real code
       {"@X0@X1FHi", "@X0Hi"},
-      {"@X@X0F0F", "@X0F"},  // one pass: bytes brought together are not looked at again
+      {"@X@X0F0F", "@X0F"},                      // one pass: bytes brought together are not looked at again
       {"@X0F@0F@|0F\x1b[0m", "@0F@|0F\x1b[0m"},  // other families stay
       {"a\0@X0Fb"s, "a\0b"s},
       {"@X\0F"s, "@X\0F"s},
@@ -47,41 +47,23 @@ TEST(ColorStrippersTest, PcBoard) {
 
 TEST(ColorStrippersTest, WildCat) {
   const Row rows[] = {
-      {"@0F@Hello", "Hello"},
-      {"a@0F@b@1E@c", "abc"},
-      {"@0F Hi", "@0F Hi"},
-      {"Call @12 noon", "Call @12 noon"},  // no closing at sign
-      {"@0f@Hi", "@0f@Hi"},
-      {"@@0F@Hi", "@Hi"},
-      {"@1@2F@x", "@1x"},
-      {"@0F@0F@", "0F@"},
-      {"@@0F@0F@", "@0F@"},
-      {"@", "@"},
-      {"@0", "@0"},
-      {"@0F", "@0F"},
-      {"x@0F", "x@0F"},
-      {"@X0FHi", "@X0FHi"},
-      {"a@0F@\0b"s, "a\0b"s},
-      {"@0\0@"s, "@0\0@"s},
+      {"@0F@Hello", "Hello"}, {"a@0F@b@1E@c", "abc"},
+      {"@0F Hi", "@0F Hi"},   {"Call @12 noon", "Call @12 noon"},  // no closing at sign
+      {"@0f@Hi", "@0f@Hi"},   {"@@0F@Hi", "@Hi"},
+      {"@1@2F@x", "@1x"},     {"@0F@0F@", "0F@"},
+      {"@@0F@0F@", "@0F@"},   {"@", "@"},
+      {"@0", "@0"},           {"@0F", "@0F"},
+      {"x@0F", "x@0F"},       {"@X0FHi", "@X0FHi"},
+      {"a@0F@\0b"s, "a\0b"s}, {"@0\0@"s, "@0\0@"s},
   };
   for (const Row& row : rows) EXPECT_EQ(Wc(row.in), row.want) << row.in;
 }
 
 TEST(ColorStrippersTest, Pipe) {
   const Row rows[] = {
-      {"|0FHello", "Hello"},
-      {"a|0Fb|1Ec", "abc"},
-      {"|23text", "text"},
-      {"|99", ""},
-      {"|0fHi", "|0fHi"},
-      {"||0FHi", "|Hi"},
-      {"|0|1FHi", "|0Hi"},
-      {"||0F0F", "|0F"},
-      {"|", "|"},
-      {"|0", "|0"},
-      {"a|0", "a|0"},
-      {"|\0F"s, "|\0F"s},
-      {"\0|0F\0"s, "\0\0"s},
+      {"|0FHello", "Hello"}, {"a|0Fb|1Ec", "abc"}, {"|23text", "text"},   {"|99", ""}, {"|0fHi", "|0fHi"},
+      {"||0FHi", "|Hi"},     {"|0|1FHi", "|0Hi"},  {"||0F0F", "|0F"},     {"|", "|"},  {"|0", "|0"},
+      {"a|0", "a|0"},        {"|\0F"s, "|\0F"s},   {"\0|0F\0"s, "\0\0"s},
   };
   for (const Row& row : rows) EXPECT_EQ(Pipe(row.in), row.want) << row.in;
 }
@@ -100,7 +82,7 @@ TEST(ColorStrippersTest, Ansi) {
       {"\x1b[1@x", "x"},  // 0x40 and 0x7E are the ends of the final bytes' range
       {"\x1b[1~x", "x"},
       {"\x1b[1;33 Hello", "ello"},  // the blank is an intermediate byte, H the final
-      {"\x1bHi", "\x1bHi"},        // an escape byte without "[" is an ordinary byte
+      {"\x1bHi", "\x1bHi"},         // an escape byte without "[" is an ordinary byte
       {"\x1b", "\x1b"},
       {"a\x1b", "a\x1b"},
       {"\x1b[", ""},
@@ -130,8 +112,8 @@ TEST(ColorStrippersTest, ChainOrderMatters) {
   // The full chain removes ANSI, then PIPE, then Wild Cat, then PCBoard codes.
   EXPECT_EQ(All("@X0|0FF"), "");
   EXPECT_EQ(All("|0\x1b[mF"), "");  // ANSI before PIPE
-  EXPECT_EQ(All("@0|1EF@"), "");     // PIPE before Wild Cat
-  EXPECT_EQ(All("@X@0F@0F"), "");    // Wild Cat before PCBoard
+  EXPECT_EQ(All("@0|1EF@"), "");    // PIPE before Wild Cat
+  EXPECT_EQ(All("@X@0F@0F"), "");   // Wild Cat before PCBoard
   EXPECT_EQ(All("@X0F|07@0E@\x1b[0mFun"), "Fun");
 }
 
@@ -147,8 +129,18 @@ ColorSet family(std::string_view name) {
 TEST(ColorStrippersTest, NamedFamiliesInTableOrder) {
   const ColorSet every = family("PCBoard") | family("Wild Cat") | family("PIPE") | family("ANSI");
   // PCBoard, then Wild Cat, then PIPE, then ANSI: the reverse of strip_all_colors.
-  EXPECT_EQ([&] { std::string t = "@X0|0FF"; return strip_colors(t, every); }(), "@X0F");
-  EXPECT_EQ([&] { std::string t = "|0\x1b[mF"; return strip_colors(t, every); }(), "|0F");
+  EXPECT_EQ(
+      [&] {
+        std::string t = "@X0|0FF";
+        return strip_colors(t, every);
+      }(),
+      "@X0F");
+  EXPECT_EQ(
+      [&] {
+        std::string t = "|0\x1b[mF";
+        return strip_colors(t, every);
+      }(),
+      "|0F");
   struct Case {
     ColorSet families;
     std::string want;

@@ -57,7 +57,8 @@ bool is_zipzap_line(std::string_view text) {
       "Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "};
   // Most texts begin with none of the labels' first letters.
   if (text.empty() || (text[0] != 'F' && text[0] != 'C' && text[0] != 'U')) return false;
-  return std::any_of(kLabels.begin(), kLabels.end(), [text](std::string_view label) { return text.starts_with(label); });
+  return std::any_of(kLabels.begin(), kLabels.end(),
+                     [text](std::string_view label) { return text.starts_with(label); });
 }
 
 std::string& strip_zipzap(std::string& text) {

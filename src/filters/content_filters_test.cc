@@ -33,11 +33,11 @@ TEST(ContentTestTest, EveryRatio) {
       {"\xB0"
        "a",
        {true, true, false, true, true, true}},
-      {"\t", {true, false, false, false, false, false}},       // a tab is not a blank
+      {"\t", {true, false, false, false, false, false}},  // a tab is not a blank
       {"a\t\t", {true, true, false, false, true, true}},
-      {"\0"s, {true, false, false, false, false, false}},      // a NUL is an other byte
+      {"\0"s, {true, false, false, false, false, false}},  // a NUL is an other byte
       {"a\0b\0\0"s, {true, true, false, true, true, true}},
-      {"ab   ", {true, true, true, true, true, true}},          // blanks weigh nothing
+      {"ab   ", {true, true, true, true, true, true}},  // blanks weigh nothing
   };
   for (const Row& row : rows) {
     for (std::size_t i = 0; i < kRatios.size(); ++i) {
@@ -173,7 +173,9 @@ TEST(StripHighAsciiTest, LettersBecomeAsciiTheRestGoes) {
       {"\xC9\xCD\xBB Doom \xB0\xB1\xB2 II", " Doom  II"},  // boxes and shades go
       {"M\x81ller", "Muller"},
       {"an\xFFICE\xFFuser", "an ICE user"},  // the no-break space is a blank
-      {"Stra\xE1" "e", "Strasse"},             // the text grows
+      {"Stra\xE1"
+       "e",
+       "Strasse"},  // the text grows
       {"\x91\x92", "aeAE"},
       {"\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F", "CueaaaaceeeiiiAA"},
       {"\x90\x93\x94\x95\x96\x97\x98\x99\x9A", "EooouuyOU"},
@@ -181,7 +183,9 @@ TEST(StripHighAsciiTest, LettersBecomeAsciiTheRestGoes) {
       {"\x9B\x9F\xA6\xE0\xE2\xFE", ""},  // no letter, or none of the Latin alphabet
       {"plain text\x7F", "plain text\x7F"},
       {"", ""},
-      {"a\0\x80" "b"s, "a\0Cb"s},
+      {"a\0\x80"
+       "b"s,
+       "a\0Cb"s},
       {"\xB0\xE1\xB0\xE1\xB0", "ssss"},  // removed bytes before a grown letter
       {"\xE1\xE1\xE1", "ssssss"},
   };

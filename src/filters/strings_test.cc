@@ -26,8 +26,8 @@ TEST(SubstringTest, PositionAndCount) {
       {"FOO.ZIP", 1, 3, "FOO"},
       {"Hello", 1, 7, "Hello"},
       {"Hello", 5, 1, "o"},
-      {"Hello", 6, 3, ""},   // one past the last byte
-      {"Hello", 9, 3, ""},   // further out
+      {"Hello", 6, 3, ""},  // one past the last byte
+      {"Hello", 9, 3, ""},  // further out
       {"Hello", 1, 0, ""},
       {"Hello", 2, -4, ""},  // counts computed by subtraction can go negative
       {"Hello", 0, 3, ""},
@@ -62,14 +62,10 @@ TEST(TrimmedViewTest, BlanksAtBothEndsOnly) {
     std::string want;
   };
   const Row rows[] = {
-      {"  a b  ", "a b"},
-      {"  a  \r\n", "a  \r\n"},  // blanks before a line end are not at the end
-      {"   ", ""},
-      {"", ""},
-      {"x", "x"},
-      {"\ta\t", "\ta\t"},  // a tab is not a blank
-      {" \0 "s, "\0"s},
-      {" a\0 b "s, "a\0 b"s},
+      {"  a b  ", "a b"}, {"  a  \r\n", "a  \r\n"},  // blanks before a line end are not at the end
+      {"   ", ""},        {"", ""},
+      {"x", "x"},         {"\ta\t", "\ta\t"},  // a tab is not a blank
+      {" \0 "s, "\0"s},   {" a\0 b "s, "a\0 b"s},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(trimmed_view(row.text), row.want) << row.text;

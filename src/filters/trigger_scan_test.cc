@@ -50,9 +50,9 @@ TEST(TriggerScanTest, FixedTexts) {
       {"a", 0, false, false},
       {"-", 0, false, true},
       {"Plain words, one comma", 0, false, false},
-      {"Great game!!!", 0, false, true},       // three others at the end
-      {"--Hello", 0, false, true},             // two others at the start
-      {"a\rb", 0, false, true},                // a CR
+      {"Great game!!!", 0, false, true},  // three others at the end
+      {"--Hello", 0, false, true},        // two others at the start
+      {"a\rb", 0, false, true},           // a CR
       {"@X0FGreat", at, false, false},
       {"|0Fpipe", bar, false, false},
       {"\x1b[0mansi", esc, false, true},  // ESC and [ start it: two others

@@ -1,14 +1,17 @@
 #include "listing/body_pass.h"
 
 #include "filters/strings.h"
+#include "layout/listing_layout.h"
 #include "listing/description.h"
-#include "listing/listing_layout.h"
 #include "platform/line_reader.h"
 
 namespace vork {
 
 BodyPass::BodyPass(const RunOptions& options, const DizList& list)
-    : options_(&options), list_(&list), pcboard_(options.layout == kPcboardLayout), writer_(options.format, options.layout) {
+    : options_(&options),
+      list_(&list),
+      pcboard_(options.layout == kPcboardLayout),
+      writer_(options.format, options.layout) {
   description_.reserve(LineReader::kMaxLine);
   key_.reserve(LineReader::kMaxLine);
 }

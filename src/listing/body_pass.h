@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "listing/listing_writer.h"
-#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
 #include "listing/word_wrap.h"
+#include "output/listing_writer.h"
+#include "output/pass_counts.h"
 #include "platform/output_buffer.h"
 
 namespace vork {
@@ -35,7 +35,8 @@ class BodyPass {
   /// piece of a longer line and goes with the line it continues: copied, or
   /// all of it description text.
   PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
-    return pcboard_ ? take_line_in<true>(line, continues, out, counts) : take_line_in<false>(line, continues, out, counts);
+    return pcboard_ ? take_line_in<true>(line, continues, out, counts)
+                    : take_line_in<false>(line, continues, out, counts);
   }
 
   /// take_line in the layout's columns: with `kPcboard` the PCBoard ones, as

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 #include "platform/line_reader.h"
 
 namespace vork {
@@ -19,7 +19,8 @@ std::size_t last_entry_start(std::string_view bytes, const ListingLayout& layout
     if (lf == nullptr) break;
     const std::size_t start = static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
     const std::string_view rest = bytes.substr(start);
-    if (classify_body_line(rest.substr(0, LineReader::first_line_length(rest)), layout) == BodyLineKind::kEntry) return start;
+    if (classify_body_line(rest.substr(0, LineReader::first_line_length(rest)), layout) == BodyLineKind::kEntry)
+      return start;
     end = start;
   }
   return 0;

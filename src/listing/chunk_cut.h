@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 

@@ -18,19 +18,20 @@ TEST(ChunkCutTest, LastEntryStart) {
   };
   const Row rows[] = {
       {"", 0},
-      {a, 0},                                   // the first line is never a cut
-      {a + more + more, 0},                     // continuation lines only
+      {a, 0},                // the first line is never a cut
+      {a + more + more, 0},  // continuation lines only
       {a + b, a.size()},
       {a + b + more + a.substr(0, 31), a.size() + b.size() + more.size()},  // unfinished, once its date is in
-      {a + b + more + a.substr(0, 30), a.size()},                          // ... not before
-      {a + "\r\n" + "Area title\r\n" + "-----\r\n", 0},                   // heading lines are no cut
+      {a + b + more + a.substr(0, 30), a.size()},                           // ... not before
+      {a + "\r\n" + "Area title\r\n" + "-----\r\n", 0},                     // heading lines are no cut
       {a + "\r\n" + b + "\r\n", a.size() + 2},
       {a + "\t" + b, 0},   // column 1 holds the tab, so the date stands one column on
       {a + piece + b, 0},  // after a piece of a long line, a dated entry is its next piece
       {piece + "\n" + b + piece, 65537},
       {a + piece + "\n" + b, a.size() + 65537},
   };
-  for (const Row& row : rows) EXPECT_EQ(last_entry_start(row.bytes, kPcboardLayout), row.want) << row.bytes.substr(0, 40);
+  for (const Row& row : rows)
+    EXPECT_EQ(last_entry_start(row.bytes, kPcboardLayout), row.want) << row.bytes.substr(0, 40);
 }
 
 TEST(ChunkCutTest, WholeLinesLength) {

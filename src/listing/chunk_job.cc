@@ -50,8 +50,8 @@ void clean_chunk(Chunk& chunk, BodyPass& pass, const CancelToken& cancel) {
     if (result == PassResult::kGoOn) {
       // An entry left open at the end of a chunk gets what the next entry
       // line would give it, except at the end of the input.
-      result = chunk.last ? pass.finish_input(chunk.output, chunk.counts)
-                          : pass.complete_entry(chunk.output, chunk.counts);
+      result =
+          chunk.last ? pass.finish_input(chunk.output, chunk.counts) : pass.complete_entry(chunk.output, chunk.counts);
     }
   } catch (const std::bad_alloc&) {
     result = PassResult::kNoBufferMemory;
@@ -70,7 +70,7 @@ std::vector<std::unique_ptr<Chunk>> ChunkJob::make_chunks(unsigned threads, std:
   return chunks;
 }
 
-ChunkJob::ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads, ListingIo& io,
+ChunkJob::ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads, PassContext& io,
                    const RunOptions& options, PassCounts& counts)
     : chunks_(std::move(chunks)),
       io_(io),
@@ -118,7 +118,7 @@ bool ChunkJob::consume(std::size_t item) {
     io_.output.write(chunk.output.bytes());
     counts_ += chunk.counts;
     if (!options_.quiet) io_.progress.update_progress(counts_.bytes_read);
-    r = interruption(io_.output);
+    r = break_or_write_error(io_.output);
   }
   if (r == PassResult::kGoOn && chunk.last) r = PassResult::kEnd;
   if (r == PassResult::kGoOn) return true;

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "listing/body_pass.h"
-#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 #include "platform/break_key.h"
 #include "platform/byte_buffer.h"
 #include "platform/line_reader.h"
-#include "platform/ordered_pool.h"
 #include "platform/output_buffer.h"
+#include "pool/ordered_pool.h"
 
 namespace vork {
 
@@ -23,14 +23,14 @@ namespace vork {
 /// entry line (or from the line that ended the header) up to the entry line
 /// that begins the next chunk.
 struct Chunk {
-  ByteBuffer input;       ///< the lines
-  MemoryOutput output;    ///< what cleaning them wrote
-  PassCounts counts;      ///< what cleaning them counted
-  bool first = false;     ///< begins with the line that ended the header, counted there
-  bool continues = false; ///< begins with a later piece of a line the bytes before it began
-  bool last = false;      ///< ends at the end of the input
+  ByteBuffer input;                       ///< the lines
+  MemoryOutput output;                    ///< what cleaning them wrote
+  PassCounts counts;                      ///< what cleaning them counted
+  bool first = false;                     ///< begins with the line that ended the header, counted there
+  bool continues = false;                 ///< begins with a later piece of a line the bytes before it began
+  bool last = false;                      ///< ends at the end of the input
   PassResult result = PassResult::kGoOn;  ///< kGoOn, or why cleaning it stopped
-  std::size_t slot = 0;   ///< its item in the pool
+  std::size_t slot = 0;                   ///< its item in the pool
 };
 
 /// What tells every thread that cleans chunks to stop between two lines:
@@ -92,7 +92,7 @@ class ChunkJob final : public PoolWork {
   /// while it lives: the states of the body pass made, the pool started,
   /// the chunks' counts added to `counts` as they are written. Throws
   /// std::bad_alloc.
-  ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads, ListingIo& io, const RunOptions& options,
+  ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads, PassContext& io, const RunOptions& options,
            PassCounts& counts);
 
   /// Reading thread. Ends the pass however it went: what is still being
@@ -142,7 +142,7 @@ class ChunkJob final : public PoolWork {
   void consumer_thread_ends() override;
 
   std::vector<std::unique_ptr<Chunk>> chunks_;  ///< every chunk, by its slot
-  ListingIo& io_;
+  PassContext& io_;
   const RunOptions& options_;
   PassCounts& counts_;  ///< the writing thread's while the pass runs
   /// The states of the body pass, by helper, and last the reading thread's own.

@@ -5,7 +5,7 @@
 #include "filters/content_filters.h"
 #include "filters/strings.h"
 #include "filters/trigger_scan.h"
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 

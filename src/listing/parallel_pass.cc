@@ -15,7 +15,7 @@ namespace {
 /// The reading thread's side of the parallel pass: reads, cuts, hands on.
 class ParallelPass {
  public:
-  ParallelPass(ChunkJob& job, ListingIo& io, const ListingLayout& layout)
+  ParallelPass(ChunkJob& job, PassContext& io, const ListingLayout& layout)
       : io_(io),
         layout_(layout),
         chunk_bytes_(std::max<std::size_t>(io.parallelism.chunk_bytes, 1)),
@@ -76,7 +76,7 @@ class ParallelPass {
       std::size_t got = 0;
       switch (io_.input.read_into(chunk.input.end(), target - chunk.input.size(), got)) {
         case LineReader::Result::kLine:
-          chunk.input.grow(got);
+          chunk.input.commit(got);
           break;
         case LineReader::Result::kEnd:
           at_end = true;
@@ -166,19 +166,20 @@ class ParallelPass {
     return PassResult::kGoOn;
   }
 
-  ListingIo& io_;
+  PassContext& io_;
   const ListingLayout& layout_;  ///< where the chunks may be cut: before an entry line of these columns
   const std::size_t chunk_bytes_;
   const std::size_t longest_chunk_;
   ChunkJob& job_;
-  bool first_pending_ = true;  ///< the line that ended the header is still to be cleaned
-  bool continuing_ = false;    ///< this thread is cleaning a run no chunk could hold
+  bool first_pending_ = true;    ///< the line that ended the header is still to be cleaned
+  bool continuing_ = false;      ///< this thread is cleaning a run no chunk could hold
   bool rest_continues_ = false;  ///< the bytes it cleans next begin with a later piece of a long line
 };
 
 }  // namespace
 
-PassResult parallel_body_pass(ChunkJob& job, ListingIo& io, const ListingLayout& layout, std::string_view first_line) {
+PassResult parallel_body_pass(ChunkJob& job, PassContext& io, const ListingLayout& layout,
+                              std::string_view first_line) {
   ParallelPass pass(job, io, layout);
   return pass.run(first_line);
 }

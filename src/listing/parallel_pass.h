@@ -18,7 +18,7 @@ namespace vork {
 /// the single pass: when several chunks fail, the earliest in the input
 /// decides. Chunks are cut before entry lines of `layout`. Returns kEnd
 /// when everything is written.
-PassResult parallel_body_pass(ChunkJob& job, ListingIo& io, const ListingLayout& layout, std::string_view first_line);
+PassResult parallel_body_pass(ChunkJob& job, PassContext& io, const ListingLayout& layout, std::string_view first_line);
 
 }  // namespace vork
 

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 #include "platform/break_key.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
@@ -48,7 +48,7 @@ inline NextLine next_line(LineReader& input, PassCounts& counts, ReadBy by) {
 }
 
 /// What stops the run between two lines: the break key or a failed write.
-inline PassResult interruption(const OutputFile& output) {
+inline PassResult break_or_write_error(const OutputFile& output) {
   if (break_requested()) return PassResult::kBreak;
   if (output.failed()) return PassResult::kWriteError;
   return PassResult::kGoOn;

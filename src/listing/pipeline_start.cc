@@ -18,8 +18,7 @@ constexpr std::size_t kPassBytes = 2 * LineReader::kMaxLine;
 }  // namespace
 
 std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes) {
-  const std::size_t chunk =
-      ChunkJob::chunk_input_bytes(chunk_bytes) + ChunkJob::chunk_output_bytes(chunk_bytes);
+  const std::size_t chunk = ChunkJob::chunk_input_bytes(chunk_bytes) + ChunkJob::chunk_output_bytes(chunk_bytes);
   // A chunk grows past its room when it holds no entry line to cut before,
   // or when cleaning it writes more than it read: room for every chunk to
   // double keeps that from failing a run the single pass could make.
@@ -30,7 +29,7 @@ std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes) {
   return chunks + passes + stacks;
 }
 
-std::unique_ptr<ChunkJob> start_chunk_job(ListingIo& io, const RunOptions& options, PassCounts& counts) {
+std::unique_ptr<ChunkJob> start_chunk_job(PassContext& io, const RunOptions& options, PassCounts& counts) {
   // What the threads allocate comes out of the room counted here.
   share_one_heap();
   const Parallelism& parallelism = io.parallelism;

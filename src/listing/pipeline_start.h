@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "listing/chunk_job.h"
-#include "listing/pass_counts.h"
 #include "listing/process_listing.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 
 namespace vork {
 
@@ -24,7 +24,7 @@ std::size_t pipeline_bytes(unsigned threads, std::size_t chunk_bytes);
 /// allocations refused). Null when not even two threads fit: the single
 /// pass is to run instead. Throws std::bad_alloc when the states of the
 /// body pass cannot be had.
-std::unique_ptr<ChunkJob> start_chunk_job(ListingIo& io, const RunOptions& options, PassCounts& counts);
+std::unique_ptr<ChunkJob> start_chunk_job(PassContext& io, const RunOptions& options, PassCounts& counts);
 
 }  // namespace vork
 

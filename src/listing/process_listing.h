@@ -2,10 +2,10 @@
 #define VORK_LISTING_PROCESS_LISTING_H_
 
 #include "listing/parallelism.h"
-#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
 #include "listing/progress.h"
 #include "listing/run_options.h"
+#include "output/pass_counts.h"
 #include "platform/line_reader.h"
 #include "platform/output_file.h"
 #include "platform/stop_token.h"
@@ -15,7 +15,7 @@ namespace vork {
 struct DizList;
 
 /// Everything one pass over the listing works with.
-struct ListingIo {
+struct PassContext {
   LineReader& input;
   OutputFile& output;
   Progress& progress;
@@ -30,7 +30,7 @@ struct ListingIo {
 /// and written in input order: the same bytes and counters as the single
 /// pass, to which it falls back when not even two threads fit. Throws
 /// std::bad_alloc when the single pass's own buffers cannot be taken.
-PassResult process_listing(ListingIo& io, const RunOptions& options, PassCounts& counts);
+PassResult process_listing(PassContext& io, const RunOptions& options, PassCounts& counts);
 
 }  // namespace vork
 

@@ -36,7 +36,7 @@ Pass run(const std::string& input, const RunOptions& options, const Parallelism&
   OutputFile output(FileDescriptor(dup(out.get())), files, stop);
   Console console(-1, false, false);
   Progress progress(console, static_cast<std::int64_t>(input.size()), false);
-  ListingIo io{reader, output, progress, no_list, spread, stop};
+  PassContext io{reader, output, progress, no_list, spread, stop};
   Pass pass;
   pass.result = process_listing(io, options, pass.counts);
   output.close();
@@ -85,7 +85,8 @@ TEST(ProcessListing, ThreadsWriteCountAndFailAsTheSinglePass) {
     EXPECT_EQ(threaded.result, single.result) << c.what;
     // What a failed pass leaves is deleted: only its result counts.
     if (c.result != PassResult::kEnd) continue;
-    EXPECT_TRUE(threaded.output == single.output) << c.what << ": " << threaded.output.size() << " bytes against " << single.output.size();
+    EXPECT_TRUE(threaded.output == single.output)
+        << c.what << ": " << threaded.output.size() << " bytes against " << single.output.size();
     EXPECT_EQ(threaded.counts.lines_read, single.counts.lines_read) << c.what;
     EXPECT_EQ(threaded.counts.lines_written, single.counts.lines_written) << c.what;
     EXPECT_EQ(threaded.counts.files_kept, single.counts.files_kept) << c.what;

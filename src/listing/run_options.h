@@ -4,30 +4,24 @@
 #include <cstdint>
 
 #include "filters/color_families.h"
-#include "listing/listing_layout.h"
-#include "listing/pass_counts.h"
+#include "layout/listing_layout.h"
+#include "output/output_format.h"
+#include "output/pass_counts.h"
 
 namespace vork {
-
-/// What the run writes: the cleaned listing, or its records.
-enum class OutputFormat {
-  kDir,    ///< the cleaned listing, in the listing's own layout
-  kJsonl,  ///< JSON Lines: one object per header line, heading line and entry
-  kCsv,    ///< CSV: a header row, then one row per entry
-};
 
 /// The switches of one run: filled by the command-line scan, read-only once
 /// the listing is processed.
 struct RunOptions {
-  ColorSet colors = 0;          ///< the colour-code families to strip, each by its own switch
-  bool high_ascii = false;      ///< -s: strip bytes 0x80 to 0xFF
-  bool graphics = false;        ///< -g: squeeze ASCII graphics
-  bool nuked = false;           ///< -n: drop nuked entries
-  bool zipzap = false;          ///< -z: strip ZIPZAP information lines
-  bool case_sensitive = false;  ///< -u: keep letter case in the STRIPDIZ list
-  bool wordwrap = false;        ///< -w: re-flow descriptions to the layout's width
-  bool quiet = false;           ///< -q: no percentage display
-  int ratio = -1;               ///< -1: no ratio switch; 0: disabled; 1 to 9
+  ColorSet colors = 0;                       ///< the colour-code families to strip, each by its own switch
+  bool high_ascii = false;                   ///< -s: strip bytes 0x80 to 0xFF
+  bool graphics = false;                     ///< -g: squeeze ASCII graphics
+  bool nuked = false;                        ///< -n: drop nuked entries
+  bool zipzap = false;                       ///< -z: strip ZIPZAP information lines
+  bool case_sensitive = false;               ///< -u: keep letter case in the STRIPDIZ list
+  bool wordwrap = false;                     ///< -w: re-flow descriptions to the layout's width
+  bool quiet = false;                        ///< -q: no percentage display
+  int ratio = -1;                            ///< -1: no ratio switch; 0: disabled; 1 to 9
   OutputFormat format = OutputFormat::kDir;  ///< --format=
   /// The listing's columns: the PCBoard ones, or those learned from its
   /// first lines before the pass.

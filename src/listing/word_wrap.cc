@@ -6,7 +6,7 @@
 
 #include "filters/byte_scan.h"
 #include "filters/color_strippers.h"
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 

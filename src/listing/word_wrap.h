@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "listing/listing_writer.h"
-#include "listing/pass_counts.h"
 #include "listing/pass_result.h"
+#include "output/listing_writer.h"
+#include "output/pass_counts.h"
 #include "platform/output_buffer.h"
 
 namespace vork {
@@ -38,13 +38,13 @@ class WordWrap {
   PassResult wrap(std::string_view text, ListingWriter& writer, OutputBuffer& out, PassCounts& counts);
 
  private:
-  std::string buffer_;     ///< the entry's texts not re-flowed yet
-  bool pending_ = false;   ///< `buffer_` holds text not written yet
-  std::size_t column_ = 0; ///< colour-free columns the words on the open line take, each with its blank
+  std::string buffer_;         ///< the entry's texts not re-flowed yet
+  bool pending_ = false;       ///< `buffer_` holds text not written yet
+  std::size_t column_ = 0;     ///< colour-free columns the words on the open line take, each with its blank
   bool word_on_line_ = false;  ///< a word stands on the open line
   bool line_open_ = false;     ///< the writer was told that the entry's wrapped text begins
-  std::string work_;       ///< the copy of the text being re-flowed that the writer is handed views of
-  std::string measure_;    ///< the colour-free copy of a word being measured
+  std::string work_;           ///< the copy of the text being re-flowed that the writer is handed views of
+  std::string measure_;        ///< the colour-free copy of a word being measured
 };
 
 }  // namespace vork

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 namespace {

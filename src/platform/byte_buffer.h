@@ -27,8 +27,8 @@ class ByteBuffer {
   /// Where the next bytes go, and the room there.
   char* end() { return data_.get() + size_; }
   std::size_t room() const { return capacity_ - size_; }
-  /// Counts `n` bytes written at end().
-  void grow(std::size_t n) { size_ += n; }
+  /// Takes the `n` bytes written at end() into the bytes held.
+  void commit(std::size_t n) { size_ += n; }
   /// Replaces the bytes with `bytes`, which must not point into them.
   void assign(std::string_view bytes) {
     size_ = 0;
@@ -39,11 +39,6 @@ class ByteBuffer {
     if (bytes.size() > room()) reserve(std::max(capacity_ * 2, size_ + bytes.size()));
     if (!bytes.empty()) std::memcpy(end(), bytes.data(), bytes.size());
     size_ += bytes.size();
-  }
-  /// Drops the first `n` bytes.
-  void drop_front(std::size_t n) {
-    std::memmove(data_.get(), data_.get() + n, size_ - n);
-    size_ -= n;
   }
   /// Keeps the first `n` bytes.
   void truncate(std::size_t n) { size_ = n; }

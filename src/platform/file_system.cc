@@ -14,9 +14,7 @@ long SystemFileSystem::read(int fd, char* data, std::size_t size) { return ::rea
 
 long SystemFileSystem::write(int fd, const char* data, std::size_t size) { return ::write(fd, data, size); }
 
-int SystemFileSystem::open_file(const std::string& path, int flags) {
-  return ::open(path.c_str(), flags | O_CLOEXEC);
-}
+int SystemFileSystem::open_file(const std::string& path, int flags) { return ::open(path.c_str(), flags | O_CLOEXEC); }
 
 int SystemFileSystem::make_temporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
 
@@ -32,9 +30,7 @@ bool SystemFileSystem::change_mode(int fd, mode_t mode) { return ::fchmod(fd, mo
 
 bool SystemFileSystem::status(const std::string& path, struct stat& st) { return ::stat(path.c_str(), &st) == 0; }
 
-bool SystemFileSystem::link_status(const std::string& path, struct stat& st) {
-  return ::lstat(path.c_str(), &st) == 0;
-}
+bool SystemFileSystem::link_status(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
 bool SystemFileSystem::open_status(int fd, struct stat& st) { return ::fstat(fd, &st) == 0; }
 

@@ -37,7 +37,7 @@ TEST(OutputTarget, RefusesBeforeWritingAndSaysWhy) {
   struct Case {
     const char* what;
     std::function<void(ScratchFolder&, FaultFileSystem&)> set_up;  ///< around "old.lst", which holds "old"
-    const char* name;  ///< the output, in the folder
+    const char* name;                                              ///< the output, in the folder
     OutputRefusal refusal;
     int error;
     const char* folder_or_link;  ///< the name folder() or, for a link, link() gives, in the folder
@@ -46,8 +46,8 @@ TEST(OutputTarget, RefusesBeforeWritingAndSaysWhy) {
       {"a new output where no temporary file can be made",
        [](ScratchFolder&, FaultFileSystem& files) { files.fail_temporary = EACCES; }, "new.lst",
        OutputRefusal::kCannotCreate, EACCES, ""},
-      {"a folder by the name", [](ScratchFolder& d, FaultFileSystem&) { ::mkdir(d.path("sub").c_str(), 0700); },
-       "sub", OutputRefusal::kCannotCreate, EISDIR, ""},
+      {"a folder by the name", [](ScratchFolder& d, FaultFileSystem&) { ::mkdir(d.path("sub").c_str(), 0700); }, "sub",
+       OutputRefusal::kCannotCreate, EISDIR, ""},
       {"an existing output this user may not write",
        [](ScratchFolder&, FaultFileSystem& files) { files.fail_opens = EACCES; }, "old.lst",
        OutputRefusal::kCannotWrite, EACCES, ""},

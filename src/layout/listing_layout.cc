@@ -1,4 +1,4 @@
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 #include <array>
 #include <bit>
@@ -102,8 +102,7 @@ namespace layout {
 
 int month_number(const char* p) {
   static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";
-  const char word[3] = {static_cast<char>(p[0] | 0x20), static_cast<char>(p[1] | 0x20),
-                        static_cast<char>(p[2] | 0x20)};
+  const char word[3] = {static_cast<char>(p[0] | 0x20), static_cast<char>(p[1] | 0x20), static_cast<char>(p[2] | 0x20)};
   // Setting the 0x20 bit maps capitals onto small letters and no other
   // byte onto a letter.
   for (std::size_t m = 0; m < 12; ++m) {
@@ -173,7 +172,8 @@ bool opens_with_name(std::string_view line, const ListingLayout& layout) {
   const std::string_view text = without_line_end(line);
   const FileName name = file_name(text);
   if (name.length == 0) return false;
-  if (layout.lead == EntryLead::kUnpaddedName) return name.extension && first_non_blank(text, name.length) < text.size();
+  if (layout.lead == EntryLead::kUnpaddedName)
+    return name.extension && first_non_blank(text, name.length) < text.size();
   // The name ends before the column before the text; up to that column,
   // which is a blank, only blanks and one whole size; text at or after the
   // text column.

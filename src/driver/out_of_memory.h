@@ -1,5 +1,5 @@
-#ifndef VORK_DRIVER_MEMORY_END_H_
-#define VORK_DRIVER_MEMORY_END_H_
+#ifndef VORK_DRIVER_OUT_OF_MEMORY_H_
+#define VORK_DRIVER_OUT_OF_MEMORY_H_
 
 namespace vork {
 
@@ -14,8 +14,8 @@ void end_runs_out_of_memory_cleanly();
 /// Where that handler writes "Low on memory!": the console's descriptor,
 /// standard error when the listing goes to standard output. Standard
 /// output until this is called.
-void show_memory_end_on(int console_fd);
+void set_out_of_memory_console(int console_fd);
 
 }  // namespace vork
 
-#endif  // VORK_DRIVER_MEMORY_END_H_
+#endif  // VORK_DRIVER_OUT_OF_MEMORY_H_

@@ -1,15 +1,15 @@
-#ifndef VORK_LISTING_LISTING_WRITER_H_
-#define VORK_LISTING_LISTING_WRITER_H_
+#ifndef VORK_OUTPUT_LISTING_WRITER_H_
+#define VORK_OUTPUT_LISTING_WRITER_H_
 
 #include <cstddef>
 #include <string_view>
 #include <variant>
 
-#include "listing/listing_layout.h"
-#include "listing/output_formats.h"
-#include "listing/pass_counts.h"
-#include "listing/printer.h"
-#include "listing/run_options.h"
+#include "layout/listing_layout.h"
+#include "output/output_format.h"
+#include "output/output_formats.h"
+#include "output/pass_counts.h"
+#include "output/printer.h"
 #include "platform/output_buffer.h"
 
 namespace vork {
@@ -124,4 +124,4 @@ class ListingWriter {
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_LISTING_WRITER_H_
+#endif  // VORK_OUTPUT_LISTING_WRITER_H_

@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_JSON_LINES_WRITER_H_
-#define VORK_LISTING_JSON_LINES_WRITER_H_
+#ifndef VORK_OUTPUT_JSON_LINES_WRITER_H_
+#define VORK_OUTPUT_JSON_LINES_WRITER_H_
 
 #include <cstddef>
 #include <string>
 
-#include "listing/listing_layout.h"
-#include "listing/printer.h"
+#include "layout/listing_layout.h"
+#include "output/printer.h"
 
 namespace vork {
 
@@ -47,10 +47,10 @@ class JsonLinesWriter final : public Printer {
 
   Open open_ = Open::kNothing;
   ListingLayout layout_;
-  std::string head_;  ///< an entry's fields, put together to be written at once
+  std::string head_;       ///< an entry's fields, put together to be written at once
   std::size_t lines_ = 0;  ///< the strings in the open entry's description
 };
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_JSON_LINES_WRITER_H_
+#endif  // VORK_OUTPUT_JSON_LINES_WRITER_H_

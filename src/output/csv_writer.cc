@@ -1,9 +1,9 @@
-#include "listing/csv_writer.h"
+#include "output/csv_writer.h"
 
 #include <cstring>
 
-#include "listing/entry_fields.h"
-#include "listing/record_text.h"
+#include "output/entry_fields.h"
+#include "output/record_text.h"
 
 namespace vork {
 

@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_LISTING_PRINTER_H_
-#define VORK_LISTING_LISTING_PRINTER_H_
+#ifndef VORK_OUTPUT_LISTING_PRINTER_H_
+#define VORK_OUTPUT_LISTING_PRINTER_H_
 
 #include <string>
 #include <string_view>
 
-#include "listing/listing_layout.h"
-#include "listing/printer.h"
+#include "layout/listing_layout.h"
+#include "output/printer.h"
 #include "platform/output_buffer.h"
 
 namespace vork {
@@ -77,4 +77,4 @@ using LearnedListingPrinter = ListingPrinter<false>;
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_LISTING_PRINTER_H_
+#endif  // VORK_OUTPUT_LISTING_PRINTER_H_

@@ -1,4 +1,4 @@
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ TEST(ListingLayout, ClassifiesBodyLines) {
       {entry("12345", " 5-10-85"), kEntry},  // a blank for the first digit of the month
       {entry("12345", "05- 1-85"), kEntry},  // ... or of the day
       {entry("12345", " 5- 1-85"), kEntry},
-      {entry("NUKED"), kEntry},                         // a nuked entry is still an entry
-      {"FOO.ZIP             1  01-02-95", kEntry},      // the date alone, no line end
+      {entry("NUKED"), kEntry},                          // a nuked entry is still an entry
+      {"FOO.ZIP             1  01-02-95", kEntry},       // the date alone, no line end
       {"\tFOO.ZIP            1  01-02-95\r\n", kEntry},  // a tab is no blank
       {entry("12345", "01-02-9X"), kHeading},            // spoiled dates
       {entry("12345", "0A-02-95"), kHeading},
@@ -96,9 +96,9 @@ TEST(ListingLayout, LinesOfListingsLedByFileNames) {
   const Row rows[] = {
       {files_bbs, "020NUM.ZIP   Numbers to the USA\r\n", kEntry, "020NUM.ZIP   "},
       {files_bbs, "DNS          Domain Name Service\r\n", kEntry, "DNS          "},  // no extension
-      {files_bbs, "ASM&DOS1.doc 80386 assembler\r\n", kEntry, "ASM&DOS1.doc "},  // the name ends in column 12
-      {files_bbs, "{}~!#$%&.'()   text", kEntry, "{}~!#$%&.'() "},                 // every mark a name may hold
-      {files_bbs, "A.ZIP     12 text\r\n", kEntry, "A.ZIP     12 "},                // a size before the text
+      {files_bbs, "ASM&DOS1.doc 80386 assembler\r\n", kEntry, "ASM&DOS1.doc "},      // the name ends in column 12
+      {files_bbs, "{}~!#$%&.'()   text", kEntry, "{}~!#$%&.'() "},                   // every mark a name may hold
+      {files_bbs, "A.ZIP     12 text\r\n", kEntry, "A.ZIP     12 "},                 // a size before the text
       {files_bbs, "A.ZIP           text\r\n", kEntry, "A.ZIP        "},              // text past column 14
       {files_bbs, "Area 1: Utilities and more\r\n", kHeading, ""},
       {files_bbs, "LONGNAME1.ZIP A name too long\r\n", kHeading, ""},  // nine name bytes
@@ -107,10 +107,10 @@ TEST(ListingLayout, LinesOfListingsLedByFileNames) {
       {files_bbs, "A.B.C        two dots\r\n", kHeading, ""},
       {files_bbs, "SHORT.ZIP text before column 13\r\n", kHeading, ""},
       {files_bbs, "FOO.ZIP\ttab\r\n", kHeading, ""},
-      {files_bbs, "DNS\r\n", kHeading, ""},                   // a name alone on its line
-      {files_bbs, "DNS          \r\n", kHeading, ""},          // ... with blanks after it
-      {files_bbs, "A.ZIP  1 2   text\r\n", kHeading, ""},     // two sizes
-      {files_bbs, "A.ZIP   1234567text\r\n", kHeading, ""},   // a size cut by the text column
+      {files_bbs, "DNS\r\n", kHeading, ""},                  // a name alone on its line
+      {files_bbs, "DNS          \r\n", kHeading, ""},        // ... with blanks after it
+      {files_bbs, "A.ZIP  1 2   text\r\n", kHeading, ""},    // two sizes
+      {files_bbs, "A.ZIP   1234567text\r\n", kHeading, ""},  // a size cut by the text column
       {files_bbs, "\r\n", kHeading, ""},
       {sizes, "2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)\r\n", kEntry, "2110KY.TXT      7592  "},
       {sizes, "K.ZIP            12K  in K\r\n", kEntry, "K.ZIP            12K  ", true},
@@ -128,7 +128,8 @@ TEST(ListingLayout, LinesOfListingsLedByFileNames) {
     EXPECT_EQ(classify_body_line(row.line, row.layout), row.want) << row.line;
     if (row.want != kEntry) continue;
     EXPECT_EQ(entry_prefix(row.line, row.layout), row.prefix) << row.line;
-    EXPECT_EQ(entry_text_start(row.line, row.layout), row.layout.lead == EntryLead::kName ? row.layout.text_column - 2 : row.prefix.size())
+    EXPECT_EQ(entry_text_start(row.line, row.layout),
+              row.layout.lead == EntryLead::kName ? row.layout.text_column - 2 : row.prefix.size())
         << row.line;
     EXPECT_EQ(is_nuked_entry(row.line, row.layout), row.nuked) << row.line;
   }
@@ -149,7 +150,7 @@ TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
   const Row rows[] = {
       {full, full.substr(0, 33)},
       {tight, tight.substr(0, 32)},
-      {"FOO.ZIP             1  01-02-95 X", "FOO.ZIP             1  01-02-95 "},  // column 33 is the last byte
+      {"FOO.ZIP             1  01-02-95 X", "FOO.ZIP             1  01-02-95 "},        // column 33 is the last byte
       {"FOO.ZIP             1  01-02-95 \tx\r\n", "FOO.ZIP             1  01-02-95 "},  // a tab is text too
       // The line end begins at or before column 33: the line is its own prefix.
       {"FOO.ZIP             1  01-02-95 \r\n", "FOO.ZIP             1  01-02-95 \r\n"},
@@ -166,20 +167,21 @@ TEST(ListingLayout, ContinuationTextStart) {
     std::string text;  // the line from where its text begins
   };
   const Row rows[] = {
-      {blanks(31) + "| text\r\n", " text\r\n"},                   // the layout's own: column 33 on
-      {blanks(31) + "|text\r\n", "text\r\n"},                     // the bar is never text
+      {blanks(31) + "| text\r\n", " text\r\n"},  // the layout's own: column 33 on
+      {blanks(31) + "|text\r\n", "text\r\n"},    // the bar is never text
       {blanks(31) + "|\r\n", "\r\n"},
-      {blanks(32) + "|receipts\r\n", "receipts\r\n"},             // a bar out of its column is still the line's bar
-      {blanks(31) + "| |0fHi\r\n", " |0fHi\r\n"},                 // ... but a second bar is text
-      {blanks(32) + "|0Fx\r\n", "|0Fx\r\n"},                      // ... and so is a PIPE code
-      {blanks(31) + "different\r\n", "different\r\n"},           // text from column 32
-      {blanks(33) + "text\r\n", " text\r\n"},                   // column 33 on: the cut removes its blanks
+      {blanks(32) + "|receipts\r\n", "receipts\r\n"},   // a bar out of its column is still the line's bar
+      {blanks(31) + "| |0fHi\r\n", " |0fHi\r\n"},       // ... but a second bar is text
+      {blanks(32) + "|0Fx\r\n", "|0Fx\r\n"},            // ... and so is a PIPE code
+      {blanks(31) + "different\r\n", "different\r\n"},  // text from column 32
+      {blanks(33) + "text\r\n", " text\r\n"},           // column 33 on: the cut removes its blanks
       {blanks(29) + "| early\r\n", "early\r\n"},
       {"   |   Manages up to 20\r\n", "Manages up to 20\r\n"},
       {" x", "x"},
       {" \tTab\r\n", "\tTab\r\n"},
   };
-  for (const Row& row : rows) EXPECT_EQ(row.line.substr(continuation_text_start(row.line, kPcboardLayout)), row.text) << row.line;
+  for (const Row& row : rows)
+    EXPECT_EQ(row.line.substr(continuation_text_start(row.line, kPcboardLayout)), row.text) << row.line;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-#ifndef VORK_LISTING_LISTING_LAYOUT_H_
-#define VORK_LISTING_LISTING_LAYOUT_H_
+#ifndef VORK_LAYOUT_LISTING_LAYOUT_H_
+#define VORK_LAYOUT_LISTING_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -22,10 +22,10 @@ inline constexpr std::string_view kNoDescription = "No description used.";
 /// The ways an entry line may write its date, in the order the learner
 /// prefers them.
 enum class DateShape : std::uint8_t {
-  kMmDdYy,       ///< 12-31-95, a blank for the first digit of month or day
-  kMmSlashDdYy,  ///< 12/31/95, the same with slashes
-  kDdMonYy,      ///< 31-Dec-95, the month's English abbreviation in any letter case
-  kDdSpaceMonYy, ///< 31 Dec 95, the same with blanks
+  kMmDdYy,        ///< 12-31-95, a blank for the first digit of month or day
+  kMmSlashDdYy,   ///< 12/31/95, the same with slashes
+  kDdMonYy,       ///< 31-Dec-95, the month's English abbreviation in any letter case
+  kDdSpaceMonYy,  ///< 31 Dec 95, the same with blanks
 };
 
 /// The number of date shapes.
@@ -62,10 +62,10 @@ enum class EntryLead : std::uint8_t {
 /// (layout_learner.h).
 struct ListingLayout {
   DateShape shape = DateShape::kMmDdYy;  ///< with EntryLead::kDate only
-  std::size_t date_column = 24;  ///< D: the date's first column; 0 with no date
-  std::size_t size_column = 21;  ///< S: the size's last digit; 0 with no size
-  std::size_t text_column = 34;  ///< T: where an entry's description begins
-  bool bar = true;               ///< continuation lines carry "| " before their text
+  std::size_t date_column = 24;          ///< D: the date's first column; 0 with no date
+  std::size_t size_column = 21;          ///< S: the size's last digit; 0 with no size
+  std::size_t text_column = 34;          ///< T: where an entry's description begins
+  bool bar = true;                       ///< continuation lines carry "| " before their text
   /// Dates NN-NN-NN (or with slashes) are year, month, day, not month, day,
   /// year: the records read them so.
   bool year_first = false;
@@ -316,4 +316,4 @@ inline std::string_view entry_prefix(std::string_view line, const ListingLayout&
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_LISTING_LAYOUT_H_
+#endif  // VORK_LAYOUT_LISTING_LAYOUT_H_

@@ -1,4 +1,4 @@
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 
 #include <cstddef>
 
@@ -22,9 +22,7 @@ AnyPrinter make_listing_printer(const ListingLayout& layout) {
   return make_printer<LearnedListingPrinter>(layout);
 }
 
-const OutputFormatEntry& output_format(OutputFormat format) {
-  return kOutputFormats[static_cast<std::size_t>(format)];
-}
+const OutputFormatEntry& output_format(OutputFormat format) { return kOutputFormats[static_cast<std::size_t>(format)]; }
 
 std::string output_format_names() {
   std::string names;

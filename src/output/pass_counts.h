@@ -1,5 +1,5 @@
-#ifndef VORK_LISTING_PASS_COUNTS_H_
-#define VORK_LISTING_PASS_COUNTS_H_
+#ifndef VORK_OUTPUT_PASS_COUNTS_H_
+#define VORK_OUTPUT_PASS_COUNTS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -14,10 +14,10 @@ namespace vork {
 /// and adds the chunks up in input order. 64-bit, so that listings over
 /// 2 GiB report true figures.
 struct PassCounts {
-  std::int64_t lines_read = 0;     ///< read attempts, the one that met the end included
-  std::int64_t lines_written = 0;  ///< line ends written to the output
-  std::int64_t files_kept = 0;     ///< entries whose prefix was written
-  std::int64_t bytes_read = 0;     ///< input consumed, for the percentage
+  std::int64_t lines_read = 0;       ///< read attempts, the one that met the end included
+  std::int64_t lines_written = 0;    ///< line ends written to the output
+  std::int64_t files_kept = 0;       ///< entries whose prefix was written
+  std::int64_t bytes_read = 0;       ///< input consumed, for the percentage
   std::int64_t entries_dropped = 0;  ///< entry lines dropped as nuked
 
   /// A line of `length` bytes read by the header pass: the header's lines and
@@ -64,4 +64,4 @@ struct PassCounts {
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_PASS_COUNTS_H_
+#endif  // VORK_OUTPUT_PASS_COUNTS_H_

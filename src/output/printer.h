@@ -1,5 +1,5 @@
-#ifndef VORK_LISTING_PRINTER_H_
-#define VORK_LISTING_PRINTER_H_
+#ifndef VORK_OUTPUT_PRINTER_H_
+#define VORK_OUTPUT_PRINTER_H_
 
 #include <string_view>
 
@@ -66,4 +66,4 @@ class Printer {
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_PRINTER_H_
+#endif  // VORK_OUTPUT_PRINTER_H_

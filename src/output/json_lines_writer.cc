@@ -1,11 +1,11 @@
-#include "listing/json_lines_writer.h"
+#include "output/json_lines_writer.h"
 
 #include <cstring>
 
 #include "filters/strings.h"
-#include "listing/entry_fields.h"
-#include "listing/listing_layout.h"
-#include "listing/record_text.h"
+#include "layout/listing_layout.h"
+#include "output/entry_fields.h"
+#include "output/record_text.h"
 
 namespace vork {
 

@@ -1,16 +1,16 @@
-#ifndef VORK_LISTING_OUTPUT_FORMATS_H_
-#define VORK_LISTING_OUTPUT_FORMATS_H_
+#ifndef VORK_OUTPUT_OUTPUT_FORMATS_H_
+#define VORK_OUTPUT_OUTPUT_FORMATS_H_
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include "listing/csv_writer.h"
-#include "listing/json_lines_writer.h"
-#include "listing/listing_layout.h"
-#include "listing/listing_printer.h"
-#include "listing/run_options.h"
+#include "layout/listing_layout.h"
+#include "output/csv_writer.h"
+#include "output/json_lines_writer.h"
+#include "output/listing_printer.h"
+#include "output/output_format.h"
 
 namespace vork {
 
@@ -20,8 +20,8 @@ using AnyPrinter = std::variant<PcboardListingPrinter, LearnedListingPrinter, Js
 
 /// One output format: what --format= calls it and how its printer is made.
 struct OutputFormatEntry {
-  std::string_view name;                        ///< the name after --format=, in lower case
-  OutputFormat format;                          ///< the run's choice of it
+  std::string_view name;                            ///< the name after --format=, in lower case
+  OutputFormat format;                              ///< the run's choice of it
   AnyPrinter (*make)(const ListingLayout& layout);  ///< a fresh printer, at rest, for entries in `layout`
 };
 
@@ -51,4 +51,4 @@ std::string output_format_names();
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_OUTPUT_FORMATS_H_
+#endif  // VORK_OUTPUT_OUTPUT_FORMATS_H_

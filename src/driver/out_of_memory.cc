@@ -1,4 +1,4 @@
-#include "driver/memory_end.h"
+#include "driver/out_of_memory.h"
 
 #include <unistd.h>
 
@@ -41,6 +41,6 @@ std::atomic<int> g_console_fd{STDOUT_FILENO};
 
 void end_runs_out_of_memory_cleanly() { g_previous = std::set_terminate(on_terminate); }
 
-void show_memory_end_on(int console_fd) { g_console_fd.store(console_fd); }
+void set_out_of_memory_console(int console_fd) { g_console_fd.store(console_fd); }
 
 }  // namespace vork

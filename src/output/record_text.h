@@ -1,5 +1,5 @@
-#ifndef VORK_LISTING_RECORD_TEXT_H_
-#define VORK_LISTING_RECORD_TEXT_H_
+#ifndef VORK_OUTPUT_RECORD_TEXT_H_
+#define VORK_OUTPUT_RECORD_TEXT_H_
 
 #include <cstddef>
 #include <string_view>
@@ -37,4 +37,4 @@ bool csv_needs_quotes(std::string_view text);
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_RECORD_TEXT_H_
+#endif  // VORK_OUTPUT_RECORD_TEXT_H_

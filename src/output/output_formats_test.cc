@@ -1,4 +1,4 @@
-#include "listing/output_formats.h"
+#include "output/output_formats.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef VORK_PLATFORM_ORDERED_POOL_H_
-#define VORK_PLATFORM_ORDERED_POOL_H_
+#ifndef VORK_POOL_ORDERED_POOL_H_
+#define VORK_POOL_ORDERED_POOL_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -137,4 +137,4 @@ class OrderedPool {
 
 }  // namespace vork
 
-#endif  // VORK_PLATFORM_ORDERED_POOL_H_
+#endif  // VORK_POOL_ORDERED_POOL_H_

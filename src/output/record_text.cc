@@ -1,4 +1,4 @@
-#include "listing/record_text.h"
+#include "output/record_text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_ENTRY_FIELDS_H_
-#define VORK_LISTING_ENTRY_FIELDS_H_
+#ifndef VORK_OUTPUT_ENTRY_FIELDS_H_
+#define VORK_OUTPUT_ENTRY_FIELDS_H_
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 
 namespace vork {
 
@@ -31,7 +31,9 @@ struct EntryFields {
   bool has_date = true;
 
   /// The ISO date as text; empty when there is none.
-  std::string_view iso_text() const { return has_iso_date ? std::string_view(iso_date.data(), 10) : std::string_view(); }
+  std::string_view iso_text() const {
+    return has_iso_date ? std::string_view(iso_date.data(), 10) : std::string_view();
+  }
 };
 
 /// The fields of the entry line `line`, read in `layout`.
@@ -39,4 +41,4 @@ EntryFields entry_fields(std::string_view line, const ListingLayout& layout);
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_ENTRY_FIELDS_H_
+#endif  // VORK_OUTPUT_ENTRY_FIELDS_H_

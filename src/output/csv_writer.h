@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_CSV_WRITER_H_
-#define VORK_LISTING_CSV_WRITER_H_
+#ifndef VORK_OUTPUT_CSV_WRITER_H_
+#define VORK_OUTPUT_CSV_WRITER_H_
 
 #include <cstddef>
 #include <string>
 
-#include "listing/listing_layout.h"
-#include "listing/printer.h"
+#include "layout/listing_layout.h"
+#include "output/printer.h"
 
 namespace vork {
 
@@ -34,13 +34,13 @@ class CsvWriter final : public Printer {
   bool at_rest() const override;
 
  private:
-  bool row_open_ = false;   ///< an entry's row is written up to its description
-  bool loose_ = false;      ///< the line begun is outside any entry: it has no row
+  bool row_open_ = false;  ///< an entry's row is written up to its description
+  bool loose_ = false;     ///< the line begun is outside any entry: it has no row
   ListingLayout layout_;
-  std::string head_;  ///< an entry's fields, put together to be written at once
-  std::size_t lines_ = 0;   ///< the lines in the open row's description
+  std::string head_;       ///< an entry's fields, put together to be written at once
+  std::size_t lines_ = 0;  ///< the lines in the open row's description
 };
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_CSV_WRITER_H_
+#endif  // VORK_OUTPUT_CSV_WRITER_H_

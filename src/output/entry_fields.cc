@@ -1,4 +1,4 @@
-#include "listing/entry_fields.h"
+#include "output/entry_fields.h"
 
 #include <chrono>
 
@@ -76,8 +76,8 @@ EntryFields entry_fields(std::string_view line, const ListingLayout& layout) {
   if (fields.has_size && last < text.size() && text[last] != ' ') {
     std::size_t begin = last + 1;
     while (begin > fields.name.size() && (digit(text[begin - 1]) || text[begin - 1] == ',')) --begin;
-    const bool number = begin <= last && digit(text[begin]) && digit(text[last]) &&
-                        (last + 1 == text.size() || text[last + 1] == ' ');
+    const bool number =
+        begin <= last && digit(text[begin]) && digit(text[last]) && (last + 1 == text.size() || text[last + 1] == ' ');
     std::size_t end = last + 1;
     if (number) {
       for (std::size_t i = begin; i < end; ++i) {

@@ -1,4 +1,4 @@
-#include "platform/ordered_pool.h"
+#include "pool/ordered_pool.h"
 
 #include <new>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "listing/listing_writer.h"
+#include "output/listing_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,16 +83,26 @@ TEST(ListingWriter, EachFormatLaysOutTheSameLines) {
             "D.ZIP               7  02-29-96  \r\n"
             "                               | wrapped words\r\n"
             "E.ZIP               9  02-30-96  ");
-  EXPECT_EQ(small_listing(OutputFormat::kJsonl),
-            R"({"kind":"header","text":"Files of the week"})" "\n"
-            R"({"kind":"header","text":"Name Size Date"})" "\n"
-            R"({"kind":"heading","text":"Games and Fun"})" "\n"
-            R"({"kind":"entry","name":"A.ZIP","size":1000,"date":"01-02-95","iso_date":"1995-01-02","description":["First","Second"]})" "\n"
-            R"({"kind":"entry","name":"B.ZIP","size":"NUKED","date":"13-02-95","iso_date":null,"description":[]})" "\n"
-            R"({"kind":"entry","name":"C.ZIP","size":0,"date":" 5-10-85","iso_date":"1985-05-10","description":["x"]})" "\n"
-            R"({"kind":"heading","text":"----------"})" "\n"
-            R"({"kind":"entry","name":"D.ZIP","size":7,"date":"02-29-96","iso_date":"1996-02-29","description":["","wrapped words"]})" "\n"
-            R"({"kind":"entry","name":"E.ZIP","size":9,"date":"02-30-96","iso_date":null,"description":[]})" "\n");
+  EXPECT_EQ(
+      small_listing(OutputFormat::kJsonl),
+      R"({"kind":"header","text":"Files of the week"})"
+      "\n"
+      R"({"kind":"header","text":"Name Size Date"})"
+      "\n"
+      R"({"kind":"heading","text":"Games and Fun"})"
+      "\n"
+      R"({"kind":"entry","name":"A.ZIP","size":1000,"date":"01-02-95","iso_date":"1995-01-02","description":["First","Second"]})"
+      "\n"
+      R"({"kind":"entry","name":"B.ZIP","size":"NUKED","date":"13-02-95","iso_date":null,"description":[]})"
+      "\n"
+      R"({"kind":"entry","name":"C.ZIP","size":0,"date":" 5-10-85","iso_date":"1985-05-10","description":["x"]})"
+      "\n"
+      R"({"kind":"heading","text":"----------"})"
+      "\n"
+      R"({"kind":"entry","name":"D.ZIP","size":7,"date":"02-29-96","iso_date":"1996-02-29","description":["","wrapped words"]})"
+      "\n"
+      R"({"kind":"entry","name":"E.ZIP","size":9,"date":"02-30-96","iso_date":null,"description":[]})"
+      "\n");
   EXPECT_EQ(small_listing(OutputFormat::kCsv),
             "name,size,date,iso_date,description\r\n"
             "A.ZIP,1000,01-02-95,1995-01-02,\"First\nSecond\"\r\n"
@@ -151,8 +161,8 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
       {"\xC9\xCD\xBB \xB0\xB1\xB2\xDB \xFF", "\"╔═╗ ░▒▓█ \u00a0\"", "\"╔═╗ ░▒▓█ \u00a0\""},
       // Longer than the sixteen bytes taken at a time, the changed bytes on
       // either side of where one look ends.
-      {std::string(15, 'a') + "\"" + std::string(16, 'b') + "\xB0", "\"" + std::string(15, 'a') + "\\\"" +
-                                                                          std::string(16, 'b') + "░\"",
+      {std::string(15, 'a') + "\"" + std::string(16, 'b') + "\xB0",
+       "\"" + std::string(15, 'a') + "\\\"" + std::string(16, 'b') + "░\"",
        "\"" + std::string(15, 'a') + "\"\"" + std::string(16, 'b') + "░\""},
       // Twenty bytes: the second quote stands where the last look at the
       // final sixteen bytes overlaps what was written already.
@@ -166,7 +176,9 @@ TEST(ListingWriter, RecordsAreUtf8WithWhatEachFormatMustEscape) {
     EXPECT_EQ(one_entry(OutputFormat::kCsv, "A.ZIP", c.text), "A.ZIP,1,01-02-95,1995-01-02," + c.csv + "\r\n");
   }
   // The name is escaped the same way, and quoted in CSV only when it must be.
-  const auto head = [](const std::string& text, const std::string& expected) { return text.substr(0, expected.size()); };
+  const auto head = [](const std::string& text, const std::string& expected) {
+    return text.substr(0, expected.size());
+  };
   const std::string json_name = R"({"kind":"entry","name":"\"Q\\ß","size")";
   EXPECT_EQ(head(one_entry(OutputFormat::kJsonl, "\"Q\\\xE1", "x"), json_name), json_name);
   EXPECT_EQ(head(one_entry(OutputFormat::kCsv, "A,B\"C\"", "x"), R"("A,B""C""",1,)"), R"("A,B""C""",1,)");
@@ -186,7 +198,8 @@ std::string loose_text(OutputFormat format) {
 TEST(ListingWriter, TextBeforeAnyEntryIsTheLineTheListingWrites) {
   EXPECT_EQ(loose_text(OutputFormat::kDir), "                               | before any entry\r\n");
   EXPECT_EQ(loose_text(OutputFormat::kJsonl),
-            R"({"kind":"heading","text":"                               | before any entry"})" "\n");
+            R"({"kind":"heading","text":"                               | before any entry"})"
+            "\n");
   EXPECT_EQ(loose_text(OutputFormat::kCsv), "");
 }
 

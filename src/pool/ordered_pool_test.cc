@@ -1,4 +1,4 @@
-#include "platform/ordered_pool.h"
+#include "pool/ordered_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,8 @@ namespace {
 /// down, and the consumer stops after `stop_after` items.
 class Squares final : public PoolWork {
  public:
-  explicit Squares(std::size_t items, std::size_t stop_after) : values(items), processed(items), stop_after_(stop_after) {}
+  explicit Squares(std::size_t items, std::size_t stop_after)
+      : values(items), processed(items), stop_after_(stop_after) {}
 
   void process(std::size_t item, unsigned) override {
     values[item] *= values[item];
@@ -28,12 +29,12 @@ class Squares final : public PoolWork {
 
   void consumer_thread_ends() override { finished_when_ended = pool != nullptr && pool->consumer_finished(); }
 
-  std::vector<long> values;                  ///< by item
-  std::vector<int> processed;                ///< by item: times processed since it was handed in
-  std::vector<long> consumed;                ///< in the order consumed
-  std::vector<int> consumed_processed;       ///< times each was processed when consumed
-  OrderedPool* pool = nullptr;               ///< the pool, once made
-  bool finished_when_ended = false;          ///< the pool said the consumer stopped when its hook ran
+  std::vector<long> values;             ///< by item
+  std::vector<int> processed;           ///< by item: times processed since it was handed in
+  std::vector<long> consumed;           ///< in the order consumed
+  std::vector<int> consumed_processed;  ///< times each was processed when consumed
+  OrderedPool* pool = nullptr;          ///< the pool, once made
+  bool finished_when_ended = false;     ///< the pool said the consumer stopped when its hook ran
 
  private:
   std::size_t stop_after_;
@@ -71,7 +72,8 @@ TEST(OrderedPool, ConsumesEveryItemOnceProcessedInTheOrderHandedIn) {
     for (const std::size_t items : {std::size_t{1}, std::size_t{4}, std::size_t{18}}) {
       long fed = 0;
       std::vector<int> times;
-      EXPECT_EQ(feed(threads, items, kCount, kCount, fed, &times), squares) << threads << " threads, " << items << " items";
+      EXPECT_EQ(feed(threads, items, kCount, kCount, fed, &times), squares)
+          << threads << " threads, " << items << " items";
       EXPECT_EQ(times, std::vector<int>(kCount, 1)) << threads << " threads, " << items << " items";
     }
   }

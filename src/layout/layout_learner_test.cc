@@ -1,4 +1,4 @@
-#include "listing/layout_learner.h"
+#include "layout/layout_learner.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,8 @@ TEST(LayoutLearner, LearnsTheColumnsMostLinesCarry) {
   const Row rows[] = {
       {"dates in 22-29, text from 32",
        {"2DAPT131.ARJ   55528 10-03-91  Point redirection package", "BNU17.ZIP     123456 11-12-92  FOSSIL driver",
-        "DELETED1.ZIP DELETED 01-15-92  gone", "X.ZIP              1 01-01-93  more", "                               next"},
+        "DELETED1.ZIP DELETED 01-15-92  gone", "X.ZIP              1 01-01-93  more",
+        "                               next"},
        "MM-DD-YY 22 20 32"},
       {"DD-Mon-YY, a counter kept as text",
        {"1950S.ZIP        7571 19-Jul-91  [03] 1950's recipes", "A.ZIP           12345 01-jan-92  [00] a",
@@ -59,10 +60,11 @@ TEST(LayoutLearner, LearnsTheColumnsMostLinesCarry) {
         "NAME3.ARC     7592  A third one                    (02-05-91)"},
        "pcboard"},
       {"fewer than three lines carry a date",
-       {"Listing made 01-02-95", "Updated     03-04-96", "FOO.ZIP          123  01-02-95  text"}, "pcboard"},
+       {"Listing made 01-02-95", "Updated     03-04-96", "FOO.ZIP          123  01-02-95  text"},
+       "pcboard"},
       {"the PCBoard date column ties the winner",
-       {"A.ZIP            123  01-02-95  text", "B.ZIP             12 01-02-95  text", "C.ZIP            123  01-02-95  x",
-        "D.ZIP             12 01-02-95  y"},
+       {"A.ZIP            123  01-02-95  text", "B.ZIP             12 01-02-95  text",
+        "C.ZIP            123  01-02-95  x", "D.ZIP             12 01-02-95  y"},
        "pcboard"},
       {"a tie between columns goes to the smaller",
        {"A.ZIP   12 01-02-95  t", "B.ZIP   12 01-02-95  t", "C.ZIP   12 01-02-95  t", "A.ZIP     12 01-02-95  t",
@@ -74,14 +76,15 @@ TEST(LayoutLearner, LearnsTheColumnsMostLinesCarry) {
        "MM/DD/YY 13 11 23"},
       {"a ':' glued to the text is text; commas and K in sizes; bars on continuations",
        {"#ROBO3.ARJ   134,757 03-Jul-92  :EGA/VGA/ Robomaze", "1HC.ARJ         153K 05-Apr-93  : HoosierCity",
-        "1SCV14.ARJ    257600 23-Sep-92  :VGA/StelCon", "                          | more", "                          | more",
-        "                               text"},
+        "1SCV14.ARJ    257600 23-Sep-92  :VGA/StelCon", "                          | more",
+        "                          | more", "                               text"},
        "DD-Mon-YY 22 20 33 bar"},
       {"a ':' followed by a blank is a separator",
        {"A.ARJ   1 03-Jul-92 : text", "B.ARJ   2 03-Jul-92 : text", "C.ARJ   3 03-Jul-92 : text"},
        "DD-Mon-YY 11 9 23"},
       {"nothing counted after the date: text two columns after it",
-       {"A.ARJ   1 03-Jul-92*", "B.ARJ   2 03-Jul-92+ ", "C.ARJ   3 03-Jul-92*"}, "DD-Mon-YY 11 9 22"},
+       {"A.ARJ   1 03-Jul-92*", "B.ARJ   2 03-Jul-92+ ", "C.ARJ   3 03-Jul-92*"},
+       "DD-Mon-YY 11 9 22"},
   };
   for (const Row& row : rows) EXPECT_EQ(learned(row.lines), row.want) << row.what;
 }
@@ -89,10 +92,10 @@ TEST(LayoutLearner, LearnsTheColumnsMostLinesCarry) {
 TEST(LayoutLearner, LearnsListingsLedByFileNames) {
   // The lines of a FILES.BBS: names padded to column 14, two without an
   // extension, one whose text opens with a number, a heading, a name too long.
-  const std::vector<std::string> files_bbs = {
-      "020NUM.ZIP   Numbers to the USA", "DNS          Domain Name Service", "ASM&DOS1.doc 80386 assembler",
-      "Area 1: Utilities and more",      "LONGNAME1.ZIP A name too long",    "386TECH.doc  Introduction",
-      "BASIC.doc    Microsoft BASIC",    "8250.doc     Serial chip"};
+  const std::vector<std::string> files_bbs = {"020NUM.ZIP   Numbers to the USA", "DNS          Domain Name Service",
+                                              "ASM&DOS1.doc 80386 assembler",    "Area 1: Utilities and more",
+                                              "LONGNAME1.ZIP A name too long",   "386TECH.doc  Introduction",
+                                              "BASIC.doc    Microsoft BASIC",    "8250.doc     Serial chip"};
   const auto with = [&](std::vector<std::string> more) {
     std::vector<std::string> lines = files_bbs;
     lines.insert(lines.end(), more.begin(), more.end());
@@ -107,37 +110,48 @@ TEST(LayoutLearner, LearnsListingsLedByFileNames) {
       {"FILES.BBS: text from 14, no size, no bar", files_bbs, "names 0 14"},
       {"names and sizes, the date after the text",
        {"2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)", "ANSI.ZIP       12345  ANSI art  (01-02-91)",
-        "GONE.ZIP              Offline", "ZERO.ZIP           0  An empty file", "BIGFILE.ARC  1234567  Big one (03-04-91)"},
+        "GONE.ZIP              Offline", "ZERO.ZIP           0  An empty file",
+        "BIGFILE.ARC  1234567  Big one (03-04-91)"},
        "names 20 23"},
       {"sizes on no more than half the voters: no size column",
-       {"A.ZIP      12  one", "BB.ZIP     12  two", "CCC.ZIP        three", "DDDD.ZIP       four"}, "names 0 16"},
+       {"A.ZIP      12  one", "BB.ZIP     12  two", "CCC.ZIP        three", "DDDD.ZIP       four"},
+       "names 0 16"},
       {"a size glued to a letter is no size", {"A.ZIP  12a text", "BB.ZIP 12a text", "CCC.ZIP    x"}, "names 0 8"},
       {"bars on most continuation lines", with({"           | more", "           | more", "             more"}),
        "names 0 14 bar"},
       {"three voters at the least", {"AA.ZIP   text", "BBB.ZIP  text"}, "pcboard"},
       {"three voters", {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP    text"}, "names 0 10"},
       {"voters no more than half of the lines: nothing learned",
-       {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP    text", "Area one", "Area two", "Area three"}, "pcboard"},
+       {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP    text", "Area one", "Area two", "Area three"},
+       "pcboard"},
       {"voters more than half of the lines",
        {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP    text", "DD.ZIP   text", "Area one", "Area two", "Area three"},
        "names 0 10"},
       {"names without an extension do not vote",
-       {"DNS          x", "FIDO         y", "NETHFAQ      z", "A.ZIP        t", "BB.ZIP       u"}, "pcboard"},
+       {"DNS          x", "FIDO         y", "NETHFAQ      z", "A.ZIP        t", "BB.ZIP       u"},
+       "pcboard"},
       {"the most frequent text column on fewer than half the voters: nothing learned",
-       {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP  text", "DDDD.ZIP   text", "E.ZIP      text"}, "pcboard"},
+       {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP  text", "DDDD.ZIP   text", "E.ZIP      text"},
+       "pcboard"},
       {"the most frequent text column on half the voters",
-       {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP  text", "DDDD.ZIP   text"}, "names 0 10"},
+       {"AA.ZIP   text", "BBB.ZIP  text", "C.ZIP  text", "DDDD.ZIP   text"},
+       "names 0 10"},
       {"names of one length then a fixed gap: no column",
-       {"AAAA.ZIP  12/15/2010 x", "BBBB.ZIP  12/15/2010 y", "CCCC.ZIP  12/15/2010 z"}, "pcboard"},
+       {"AAAA.ZIP  12/15/2010 x", "BBBB.ZIP  12/15/2010 y", "CCCC.ZIP  12/15/2010 z"},
+       "pcboard"},
       {"name, date, time, size, the text on the lines below: nothing learned",
        {"4btmutil.zip  12/15/2010 06:34 PM  11258 Bytes", "    Bottom utilities", "a.zip  12/16/2010 07:00 AM  9 Bytes",
         "    Another", "foobar.exe  01/02/2011 11:11 AM  12 Bytes", "    A third"},
        "pcboard"},
       {"one blank between name and text: the unpadded FILES.BBS",
-       {"A.ZIP one", "BB.ZIP two", "CCC.ZIP three", "DDDD.ZIP four", "Area 1: a title", "   and more"}, "unpadded 14"},
+       {"A.ZIP one", "BB.ZIP two", "CCC.ZIP three", "DDDD.ZIP four", "Area 1: a title", "   and more"},
+       "unpadded 14"},
       {"one blank on no more than half the voters: nothing learned",
-       {"A.ZIP one", "BB.ZIP two", "CCC.ZIP  three", "DDDD.ZIP  four", "E.ZIP   five", "FF.ZIP    six"}, "pcboard"},
-      {"one blank on fewer than three voters: nothing learned", {"A.ZIP one", "BB.ZIP two", "CCC.ZIP  three"}, "pcboard"},
+       {"A.ZIP one", "BB.ZIP two", "CCC.ZIP  three", "DDDD.ZIP  four", "E.ZIP   five", "FF.ZIP    six"},
+       "pcboard"},
+      {"one blank on fewer than three voters: nothing learned",
+       {"A.ZIP one", "BB.ZIP two", "CCC.ZIP  three"},
+       "pcboard"},
       {"one line with a date in the PCBoard columns: the PCBoard columns hold",
        with({"PCB.ZIP           123  01-02-95  text"}), "pcboard"},
   };
@@ -157,7 +171,8 @@ TEST(LayoutLearner, LooksAtTheFirstReadsOnly) {
   const std::string mib(kSampleBytes - 1, 'x');
   EXPECT_EQ(sample_lines(mib + "\nA\r\n", true).size(), 1u);
   EXPECT_EQ(sample_lines(mib + "\n", true).size(), 1u);
-  EXPECT_EQ(sample_lines(std::string(kSampleBytes - 2, 'x') + "\nA\r\n", true).size(), 2u);  // the long line's first piece, and A
+  EXPECT_EQ(sample_lines(std::string(kSampleBytes - 2, 'x') + "\nA\r\n", true).size(),
+            2u);  // the long line's first piece, and A
   // Bytes not all read: a last line without a line feed waits.
   EXPECT_EQ(sample_lines("A\r\nB", false).size(), 1u);
   EXPECT_EQ(sample_lines("A\r\nB", true).size(), 2u);
@@ -166,11 +181,12 @@ TEST(LayoutLearner, LooksAtTheFirstReadsOnly) {
 
 TEST(LayoutLearner, DatesThatReadOnlyYearFirst) {
   std::string input;
-  for (const char* date : {"94-12-31", "95-01-15", "93-07-04"}) input += std::string("A.ZIP   12 ") + date + "  text\r\n";
+  for (const char* date : {"94-12-31", "95-01-15", "93-07-04"})
+    input += std::string("A.ZIP   12 ") + date + "  text\r\n";
   EXPECT_TRUE(learn_layout(sample_lines(input, true)).year_first);
-  EXPECT_FALSE(learn_layout(sample_lines("A.ZIP   12 12-31-94  t\r\nB.ZIP   12 01-02-94  t\r\nC.ZIP   12 01-02-94  t\r\n",
-                                         true))
-                   .year_first);
+  EXPECT_FALSE(
+      learn_layout(sample_lines("A.ZIP   12 12-31-94  t\r\nB.ZIP   12 01-02-94  t\r\nC.ZIP   12 01-02-94  t\r\n", true))
+          .year_first);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#ifndef VORK_LISTING_LAYOUT_LEARNER_H_
-#define VORK_LISTING_LAYOUT_LEARNER_H_
+#ifndef VORK_LAYOUT_LAYOUT_LEARNER_H_
+#define VORK_LAYOUT_LAYOUT_LEARNER_H_
 
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
-#include "listing/listing_layout.h"
+#include "layout/listing_layout.h"
 #include "platform/line_reader.h"
 
 namespace vork {
@@ -42,4 +42,4 @@ ListingLayout learn_listing_layout(LineReader& input);
 
 }  // namespace vork
 
-#endif  // VORK_LISTING_LAYOUT_LEARNER_H_
+#endif  // VORK_LAYOUT_LAYOUT_LEARNER_H_

@@ -1,4 +1,4 @@
-#include "listing/entry_fields.h"
+#include "output/entry_fields.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,8 @@ std::string fields_of(const std::string& line) {
 }
 
 TEST(EntryFields, ColumnsOfTheEntryLine) {
-  EXPECT_EQ(fields_of("PKZ204G.EXE    202574  02-01-93  PKZIP v2.04g\r\n"), "PKZ204G.EXE|202574|202574|02-01-93|1993-02-01");
+  EXPECT_EQ(fields_of("PKZ204G.EXE    202574  02-01-93  PKZIP v2.04g\r\n"),
+            "PKZ204G.EXE|202574|202574|02-01-93|1993-02-01");
   EXPECT_EQ(fields_of("WAREZ.ZIP       NUKED  02-12-95  Cracked\r\n"), "WAREZ.ZIP|NUKED||02-12-95|1995-02-12");
   EXPECT_EQ(fields_of("EMPTY.ZIP           0  02-15-95\r\n"), "EMPTY.ZIP|0|0|02-15-95|1995-02-15");
   EXPECT_EQ(fields_of("ZEROS.ZIP         007  02-15-95\r\n"), "ZEROS.ZIP|007|7|02-15-95|1995-02-15");

@@ -1,4 +1,4 @@
-#include "listing/layout_learner.h"
+#include "layout/layout_learner.h"
 
 #include <algorithm>
 #include <array>
@@ -219,9 +219,9 @@ ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
     std::size_t i = 0;
     for (; i + 10 <= text.size(); i += 8) {
       const std::uint64_t next = load_word(text.data() + i + 2);
-      std::uint64_t starts = digit_lanes(load_word(text.data() + i + 1)) &
-                             (zero_lanes(next ^ broadcast('-')) | zero_lanes(next ^ broadcast('/')) |
-                              zero_lanes(next ^ broadcast(' ')));
+      std::uint64_t starts =
+          digit_lanes(load_word(text.data() + i + 1)) &
+          (zero_lanes(next ^ broadcast('-')) | zero_lanes(next ^ broadcast('/')) | zero_lanes(next ^ broadcast(' ')));
       for (; starts != 0; starts &= starts - 1) count_at(i + static_cast<std::size_t>(std::countr_zero(starts)) / 8);
     }
     for (; i + 8 <= text.size(); ++i) {
