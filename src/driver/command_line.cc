@@ -104,12 +104,11 @@ Request request_of(std::string_view argument, bool is_list) {
 }
 
 /// Reads one argument from the third on that is not the list into `line`:
-/// the switch it sets, the ratio, --no-report, or the warning for it.
+/// the switch it sets, the ratio, or the warning for it.
 void read_option(const std::string& argument, std::size_t count, CommandLine& line) {
   const std::string lowered = lower_case_copy(argument);
   if (const Switch* s = find_switch(lowered)) set(line.options, *s);
   if (is_ratio(lowered)) line.options.ratio = lowered[1] - '0';
-  if (argument == kNoReport) line.no_report = true;
   if (const std::optional<Stray> why = stray_of(argument, lowered, count)) {
     line.warnings.push_back(stray_warning(*why, argument));
   }
@@ -125,14 +124,19 @@ CommandLine read_command_line(const std::vector<std::string>& args) {
     line.output = args[2];
   }
 
-  // The format and the layout are set aside first, so that neither is ever
-  // taken for a switch, the ratio or the list.
+  // The format, the layout and --no-report are set aside first, so that
+  // none is ever taken for a switch, the ratio or the list, nor counts
+  // towards the four arguments that make the last one the list.
   ValuedOption<OutputFormat, kFormats.size()> format{"--format", "output format", kFormats, line.options.format, {}};
   ValuedOption<LayoutChoice, kLayouts.size()> layout{"--layout", "layout", kLayouts, line.layout, {}};
   std::vector<std::string> value_hints;
   std::vector<std::size_t> kept;  // the other arguments' places, from 1
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (i >= kFirstOption && (format.read(args, i, value_hints) || layout.read(args, i, value_hints))) continue;
+    if (i >= kFirstOption && args[i] == kNoReport) {
+      line.no_report = true;
+      continue;
+    }
     kept.push_back(i);
   }
 

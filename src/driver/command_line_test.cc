@@ -199,6 +199,10 @@ TEST(ReadCommandLine, AFormatOrLayoutIsNeverTheListNorTheRatio) {
   EXPECT_EQ(list_and_ratio({"-3", "--FORMAT=csv"}), "none 3");
   EXPECT_EQ(list_and_ratio({"-3", "--layout=auto"}), "none 3");
   EXPECT_EQ(list_and_ratio({"-3", "list.txt", "--layout=pcboard", "--format=csv"}), "list.txt 3");
+  // --no-report is set aside as well: last, it leaves the list the last argument;
+  // before a lone ratio, it makes no fourth argument of it.
+  EXPECT_EQ(list_and_ratio({"-5", "list.txt", "--no-report"}), "list.txt 5");
+  EXPECT_EQ(list_and_ratio({"--no-report", "-5"}), "none 5");
 }
 
 TEST(ReadCommandLine, HintsAndWarningsInArgumentOrder) {
