@@ -152,6 +152,18 @@ TEST(Layouts, ListingsLedByFileNames) {
        records_in,
        "vork: no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line "
        "has a file name in column 1 and a date MM-DD-YY in columns 24-31\n"},
+      {"--no-report keeps the warning that no entry was found",
+       records_in,
+       {"--no-report"},
+       records_in,
+       "vork: no file entry found, so nothing was cleaned and the listing was copied as it stands: an entry line "
+       "has a file name in column 1 and a date MM-DD-YY in columns 24-31\n"},
+      {"... but not the line that names a learned layout",
+       sizes_in,
+       {"-n", "--no-report"},
+       lines({"2110KY.TXT      7592  ESC & CTRL sequences   (12-05-90)", "ANSI.ZIP       12345  ANSI art  (01-02-91)",
+              "BIGFILE.ARC  1234567  Big one (03-04-91)"}),
+       ""},
       {"a separator after the padding moves the text column, but an entry line has only blanks and a size there: "
        "no entry, and the warning says what was looked for",
        lines({"A.ZIP    : one", "BB.ZIP   : two", "CCC.ZIP  : three"}),

@@ -394,7 +394,11 @@ ExitStatus report(Job& job) {
   }
   free_list(job.list);
   print_statistics(console, job.stats);
-  if (job.layout != kPcboardLayout) print_diagnostic(job.consoles, "layout learned: " + describe_layout(job.layout));
+  // The learned columns are news for a reader of the report; --no-report
+  // keeps only what may be wrong, such as a listing with no entry at all.
+  if (job.layout != kPcboardLayout && !job.line.no_report) {
+    print_diagnostic(job.consoles, "layout learned: " + describe_layout(job.layout));
+  }
   if (job.stats.entry_lines() == 0 && job.stats.lines_read > 1) {
     print_diagnostic(job.consoles, no_entry_warning(job.layout));
   }
