@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -39,13 +38,6 @@ bool carries(std::string_view text, std::size_t at, DateShape shape) {
 using layout::Size;
 using layout::size_at;
 
-/// The index of the first byte of `text` at or after `from` that is not a
-/// blank, or text.size().
-std::size_t skip_blanks(std::string_view text, std::size_t from) {
-  while (from < text.size() && text[from] == ' ') ++from;
-  return from;
-}
-
 /// The most frequent value counted, ties to the smaller; `fallback` when
 /// nothing was counted.
 std::size_t most_frequent(const std::map<std::size_t, std::uint32_t>& counts, std::size_t fallback) {
@@ -69,13 +61,6 @@ bool date_ends_line(std::string_view text, std::size_t end) {
   return true;
 }
 
-/// True when year, month and day make a day of the calendar.
-bool calendar_day(int year, int month, int day) {
-  return std::chrono::year_month_day{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                                     std::chrono::day(static_cast<unsigned>(day))}
-      .ok();
-}
-
 /// Whether continuation lines carry a bar: when more sample lines that begin
 /// with a blank and hold more than blanks begin their text with '|' than not.
 bool learn_bar(const std::vector<std::string_view>& sample) {
@@ -84,7 +69,7 @@ bool learn_bar(const std::vector<std::string_view>& sample) {
   for (const std::string_view line : sample) {
     const std::string_view text = without_line_end(line);
     if (text.empty() || text[0] != ' ') continue;
-    const std::size_t first = skip_blanks(text, 0);
+    const std::size_t first = layout::first_non_blank(text, 0);
     if (first == text.size()) continue;
     ++(text[first] == '|' ? barred : bare);
   }
@@ -124,15 +109,15 @@ ListingLayout learn_name_layout(const std::vector<std::string_view>& sample) {
     const layout::FileName name = layout::file_name(text);
     if (name.length == 0 || !name.extension) continue;
     ++voters;
-    std::size_t at = skip_blanks(text, name.length);
+    std::size_t at = layout::first_non_blank(text, name.length);
     const Size size = size_at(text, at);
     if (size.found) {
       ++sized;
       ++size_columns[size.last_digit + 1];
-      at = skip_blanks(text, size.end);
+      at = layout::first_non_blank(text, size.end);
     }
     if (at + 1 < text.size() && (text[at] == ':' || text[at] == '|') && text[at + 1] == ' ') {
-      at = skip_blanks(text, at + 1);
+      at = layout::first_non_blank(text, at + 1);
     }
     if (at >= text.size()) continue;
     ++text_columns[at + 1];
@@ -160,9 +145,6 @@ ListingLayout learn_name_layout(const std::vector<std::string_view>& sample) {
   }
   return kPcboardLayout;
 }
-
-/// The value of two columns, the first of which may be a blank.
-int two_columns(const char* p) { return (p[0] == ' ' ? 0 : (p[0] - '0') * 10) + (p[1] - '0'); }
 
 }  // namespace
 
@@ -269,20 +251,19 @@ ListingLayout learn_layout(const std::vector<std::string_view>& sample) {
     if (date_ends_line(text, date_end)) ++ending;
     if (numeric) {
       const char* d = text.data() + best_at;
-      const int a = two_columns(d);
-      const int b = two_columns(d + 3);
-      const int c = two_columns(d + 6);
-      const int century = c >= 80 ? 1900 : 2000;
-      if (!calendar_day(century + c, a, b)) some_not_month_first = true;
-      if (!calendar_day((a >= 80 ? 1900 : 2000) + a, b, c)) all_year_first = false;
+      const int a = layout::two_columns(d[0], d[1]);
+      const int b = layout::two_columns(d[3], d[4]);
+      const int c = layout::two_columns(d[6], d[7]);
+      if (!layout::calendar_day(c, a, b)) some_not_month_first = true;
+      if (!layout::calendar_day(a, b, c)) all_year_first = false;
     }
     // The text: past the column right after the date, one size, and one
     // field separator, each with the blanks after it.
-    std::size_t at = skip_blanks(text, date_end + 1);
+    std::size_t at = layout::first_non_blank(text, date_end + 1);
     const Size after = size_at(text, at);
-    if (after.found) at = skip_blanks(text, after.end);
+    if (after.found) at = layout::first_non_blank(text, after.end);
     if (at + 1 < text.size() && (text[at] == ':' || text[at] == '|') && text[at + 1] == ' ') {
-      at = skip_blanks(text, at + 1);
+      at = layout::first_non_blank(text, at + 1);
     }
     if (at < text.size()) ++text_columns[at + 1];
     // The size: the last one between blanks before the date, else the one

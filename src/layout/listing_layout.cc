@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 
 #include "filters/byte_scan.h"
@@ -16,18 +17,6 @@ namespace {
 /// True when 1-based `column` exists in `line` and holds `ch`.
 bool column_is(std::string_view line, std::size_t column, char ch) {
   return line.size() >= column && line[column - 1] == ch;
-}
-
-/// The index of the first byte of `line` at or after `from` that is not a
-/// blank, or line.size() when there is none; eight bytes at a time.
-std::size_t first_non_blank(std::string_view line, std::size_t from) {
-  std::size_t i = from;
-  for (; i + 8 <= line.size(); i += 8) {
-    const std::uint64_t others = ~zero_lanes(load_word(line.data() + i) ^ broadcast(' ')) & 0x8080'8080'8080'8080ull;
-    if (others != 0) return i + static_cast<std::size_t>(std::countr_zero(others)) / 8;
-  }
-  while (i < line.size() && line[i] == ' ') ++i;
-  return i;
 }
 
 /// True when `c` is a digit 0 to 9.
@@ -99,6 +88,29 @@ bool ends_header(std::string_view line, const ListingLayout& layout) {
 }
 
 namespace layout {
+
+std::size_t first_non_blank(std::string_view line, std::size_t from) {
+  // Eight bytes at a time.
+  std::size_t i = from;
+  for (; i + 8 <= line.size(); i += 8) {
+    const std::uint64_t others = ~zero_lanes(load_word(line.data() + i) ^ broadcast(' ')) & 0x8080'8080'8080'8080ull;
+    if (others != 0) return i + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+  }
+  while (i < line.size() && line[i] == ' ') ++i;
+  return i;
+}
+
+int two_columns(char tens, char ones) {
+  if (!digit(ones) || !(tens == ' ' || digit(tens))) return -1;
+  return (tens == ' ' ? 0 : (tens - '0') * 10) + (ones - '0');
+}
+
+bool calendar_day(int yy, int month, int day) {
+  if (yy < 0 || month < 0 || day < 0) return false;
+  return std::chrono::year_month_day{std::chrono::year(full_year(yy)), std::chrono::month(static_cast<unsigned>(month)),
+                                     std::chrono::day(static_cast<unsigned>(day))}
+      .ok();
+}
 
 int month_number(const char* p) {
   static constexpr std::string_view kMonths = "janfebmaraprmayjunjulaugsepoctnovdec";

@@ -197,6 +197,21 @@ inline bool has_numeric_date(std::string_view line, std::size_t at, char separat
 /// three bytes at `p` spell; 0 when none.
 int month_number(const char* p);
 
+/// The value of a date's two columns, the first of which may be a blank
+/// (" 5" is 5); -1 when they are no such number.
+int two_columns(char tens, char ones);
+
+/// The year of a date's two-digit year: 80 to 99 are 19xx, 00 to 79 20xx.
+inline int full_year(int yy) { return yy >= 80 ? 1900 + yy : 2000 + yy; }
+
+/// True when a two-digit year, a month and a day make a day of the
+/// calendar; false when any of them is negative.
+bool calendar_day(int yy, int month, int day);
+
+/// The index of the first byte of `line` at or after `from` that is not a
+/// blank, or line.size() when there is none.
+std::size_t first_non_blank(std::string_view line, std::size_t from);
+
 /// True when the nine columns from index `at` of `line` hold a date
 /// DD-Mon-YY whose separators are `separator`.
 bool has_month_date(std::string_view line, std::size_t at, char separator);

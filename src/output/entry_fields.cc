@@ -1,7 +1,5 @@
 #include "output/entry_fields.h"
 
-#include <chrono>
-
 #include "filters/char_class.h"
 #include "filters/strings.h"
 
@@ -12,21 +10,11 @@ namespace {
 /// True when `c` is a digit 0 to 9.
 bool digit(char c) { return is_digit(static_cast<unsigned char>(c)); }
 
-/// The value of a two-column number whose first column may be a blank, as
-/// in " 5"; -1 when the two are not such a number.
-int two_digits(char tens, char ones) {
-  if (!digit(ones) || !(tens == ' ' || digit(tens))) return -1;
-  return (tens == ' ' ? 0 : (tens - '0') * 10) + (ones - '0');
-}
-
 /// Fills `fields.iso_date` from a year of two digits, a month and a day
 /// that make a day of the calendar.
 void set_iso_date(int yy, int month, int day, EntryFields& fields) {
-  if (yy < 0 || month < 0 || day < 0) return;
-  const int year = yy >= 80 ? 1900 + yy : 2000 + yy;
-  const std::chrono::year_month_day ymd{std::chrono::year(year), std::chrono::month(static_cast<unsigned>(month)),
-                                        std::chrono::day(static_cast<unsigned>(day))};
-  if (!ymd.ok()) return;
+  if (!layout::calendar_day(yy, month, day)) return;
+  const int year = layout::full_year(yy);
   const auto put2 = [](int n, char* to) {
     to[0] = static_cast<char>('0' + n / 10);
     to[1] = static_cast<char>('0' + n % 10);
@@ -47,14 +35,14 @@ void read_date(std::string_view date, const ListingLayout& layout, EntryFields& 
   if (date.size() == 9) {
     const char separator = layout.shape == DateShape::kDdMonYy ? '-' : ' ';
     if (date[2] != separator || date[6] != separator) return;
-    const int year = digit(date[7]) ? two_digits(date[7], date[8]) : -1;
-    return set_iso_date(year, layout::month_number(date.data() + 3), two_digits(date[0], date[1]), fields);
+    const int year = digit(date[7]) ? layout::two_columns(date[7], date[8]) : -1;
+    return set_iso_date(year, layout::month_number(date.data() + 3), layout::two_columns(date[0], date[1]), fields);
   }
   const char separator = layout.shape == DateShape::kMmDdYy ? '-' : '/';
   if (date[2] != separator || date[5] != separator) return;
-  const int a = two_digits(date[0], date[1]);
-  const int b = two_digits(date[3], date[4]);
-  const int c = digit(date[6]) ? two_digits(date[6], date[7]) : -1;
+  const int a = layout::two_columns(date[0], date[1]);
+  const int b = layout::two_columns(date[3], date[4]);
+  const int c = digit(date[6]) ? layout::two_columns(date[6], date[7]) : -1;
   if (layout.year_first) return set_iso_date(digit(date[0]) ? a : -1, b, c, fields);
   set_iso_date(c, a, b, fields);
 }
