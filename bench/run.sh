@@ -14,6 +14,11 @@
 #                  medians over the rounds.
 #   BENCH_MB       size of the large listing in MB (default 200).
 #   BENCH_KEEP=1   keep the scratch folder and print its name.
+#   BENCH_BASE     a commit to measure against in the same rounds (say the
+#                  build before a change): it is built from `git archive` in
+#                  the scratch folder, its runs are interleaved with this
+#                  build's, its outputs must be identical, and the ratios
+#                  against it are printed last.
 #   CXX            compiler for the generator (default g++).
 #   VORK_WERROR=ON compiler warnings are errors, as in CI (default: shown only).
 set -euo pipefail
@@ -54,6 +59,16 @@ werror=${VORK_WERROR:-OFF}
 cmake -S "$repo" -B "$scratch/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF -DVORK_WERROR="$werror" \
   >"$scratch/cmake.log" 2>&1 || { cat "$scratch/cmake.log"; exit 1; }
 ninja -C "$scratch/build" vork >"$scratch/ninja.log" 2>&1 || { cat "$scratch/ninja.log"; exit 1; }
+base_vork=
+if [[ -n ${BENCH_BASE:-} ]]; then
+  echo "== building $BENCH_BASE (Release) in $scratch/base-build"
+  mkdir "$scratch/base-src"
+  git -C "$repo" archive "$BENCH_BASE" | tar -x -C "$scratch/base-src"
+  cmake -S "$scratch/base-src" -B "$scratch/base-build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVORK_BUILD_TESTS=OFF \
+    >"$scratch/cmake-base.log" 2>&1 || { cat "$scratch/cmake-base.log"; exit 1; }
+  ninja -C "$scratch/base-build" vork >"$scratch/ninja-base.log" 2>&1 || { cat "$scratch/ninja-base.log"; exit 1; }
+  base_vork=$scratch/base-build/vork
+fi
 gen_flags=(-std=c++20 -O2 -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
 [[ $werror == ON ]] && gen_flags+=(-Werror)
 "${CXX:-g++}" "${gen_flags[@]}" "$repo/bench/gen_listing.cc" -o "$scratch/gen_listing"
@@ -96,7 +111,20 @@ big_cmds=(
   csv       "$vork big.lst out_csv.csv $switches --format=csv"
   bbs       "$vork big.bbs out_bbs.lst $switches"
   bbs_t1    "$one big.bbs out_bbs_t1.lst $switches"
+  list_t1   "$one big.lst out_list_t1.lst $switches -5 list10k.txt"
 )
+# The same runs of the base build, when there is one.
+base_cmds=()
+if [[ -n $base_vork ]]; then
+  base_one="env VORK_THREADS=1 $base_vork"
+  base_cmds=(
+    base      "$base_vork big.lst out_base.lst $switches"
+    base_t1   "$base_one big.lst out_base_t1.lst $switches"
+    base_plain_t1 "$base_one big.lst out_base_plain_t1.lst -q"
+    base_list_t1  "$base_one big.lst out_base_list_t1.lst $switches -5 list10k.txt"
+  )
+  big_cmds+=("${base_cmds[@]}")
+fi
 # The lookup by list size, on one thread so that its own cost shows. The
 # ratio goes before -q when no list follows: a last argument that is not one
 # of the letter switches names the STRIPDIZ file.
@@ -110,7 +138,8 @@ tiny_cmds=(
   tiny      "$vork tiny.lst out_tiny.lst $switches"
   tiny_list "$vork tiny.lst out_tiny_list.lst $switches -5 list100k.txt"
 )
-names="cat vork vork_t2 vork_t1 plain_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
+names="cat vork vork_t2 vork_t1 plain_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 list_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
+[[ -n $base_vork ]] && names+=" base base_t1 base_plain_t1 base_list_t1"
 
 # Runs the commands of the named array once per round under hyperfine and
 # appends "name seconds" lines to times.txt.
@@ -214,8 +243,10 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v s
     printf "9. the lookup by list size, one thread, -q -0: no list %.3f s, 10,000 phrases %.3f s, 100,000 %.3f s, 1,000,000 %.3f s\n",
       l0, l1, l2, l3
     load = tl - tiny; extra = mib(rl - rt)
-    printf "10. loading the 100,000-phrase list: %.3f s, extra RSS %.1f MiB; the 1,000,000-phrase list: exit %d, %.2f s, %.1f MiB\n",
-      load, extra, mstat, ms, mib(mk)
+    printf "10. loading the 100,000-phrase list: %.3f s (target < 0.05): %s; peak RSS %.1f MiB (%.1f MiB more than without it; target < 24 MiB): %s\n",
+      load, verdict(load < 0.05), mib(rl), extra, verdict(mib(rl) < 24)
+    printf "    the 1,000,000-phrase list on the 3 KB listing: exit %d, %.2f s (target < 0.5): %s, %.1f MiB\n",
+      mstat, ms, verdict(mstat == 0 && ms < 0.5), mib(mk)
     r = js / vork
     printf "11. --format=jsonl against the listing, default threads: %.3f s / %.3f s = %.2fx (target <= 1.3): %s\n", js, vork, r, verdict(r <= 1.3)
     printf "    (one thread: %.3f s / %.3f s = %.2fx; --format=csv, default threads: %.3f s = %.2fx)\n", js1, t1, js1 / t1, csv, csv / vork
@@ -223,6 +254,32 @@ awk -v cat="$t_cat" -v vork="$t_vork" -v t2="$t_vork_t2" -v t1="$t_vork_t1" -v s
     printf "12. a FILES.BBS of %d MB against the listing, default threads: %.3f s / %.3f s = %.2fx; one thread: %.3f s / %.3f s = %.2fx (target <= 1.1): %s\n",
       mb, bbs, vork, r, bbs1, t1, r_one, verdict(r <= 1.1 && r_one <= 1.1)
   }'
+
+if [[ -n $base_vork ]]; then
+  for pair in out_base.lst:out_vork.lst out_base_t1.lst:out_t1.lst out_base_plain_t1.lst:out_plain_t1.lst \
+    out_base_list_t1.lst:out_list_t1.lst; do
+    cmp -s "${pair%%:*}" "${pair##*:}" || { echo "   ${pair%%:*} differs from ${pair##*:}: the output changed" >&2; exit 1; }
+  done
+  echo
+  echo "== against $BENCH_BASE ($(git -C "$repo" rev-parse --short "$BENCH_BASE")), same rounds; its outputs are identical"
+  awk -v cat="$t_cat" -v vork="$t_vork" -v t1="$t_vork_t1" -v p1="$t_plain_t1" -v l1="$t_list_t1" \
+    -v b="$t_base" -v b1="$t_base_t1" -v bp1="$t_base_plain_t1" -v bl1="$t_base_list_t1" -v mb="$big_mb" '
+    function verdict(ok) { return ok ? "met" : "NOT MET" }
+    BEGIN {
+      r = b1 / t1
+      printf "13. one thread, every switch: %.3f s (%.0f MB/s) against %.3f s (%.0f MB/s) = %.2fx the throughput (target >= 3): %s\n",
+        t1, mb / t1, b1, mb / b1, r, verdict(r >= 3)
+      r = bp1 / p1
+      printf "14. one thread, no switch: %.3f s (%.0f MB/s) against %.3f s (%.0f MB/s) = %.2fx (target >= 2.5): %s\n",
+        p1, mb / p1, bp1, mb / bp1, r, verdict(r >= 2.5)
+      r = vork / cat
+      printf "15. default threads, every switch, against cat: %.3f s / %.3f s = %.2fx (target <= 0.9; the base build %.2fx): %s\n",
+        vork, cat, r, b / cat, verdict(r <= 0.9)
+      r = l1 / t1
+      printf "16. one thread, adding -5 list10k: %.3f s / %.3f s = %.2fx (target <= 1.05; the base build %.2fx): %s\n",
+        l1, t1, r, bl1 / b1, verdict(r <= 1.05)
+    }'
+fi
 
 # The bar chart: throughput of the big listing, in MB/s.
 chart=${BENCH_CHART:-$repo/docs/benchmark.png}
