@@ -186,10 +186,11 @@ constexpr unsigned kLetterHighClass = 0x80;  // 0x50-0x5A, 0x70-0x7A
 
 /// Each byte's class is the AND of the entry of its low nibble and that of
 /// its high nibble: every class is one set of low nibbles times one set of
-/// high ones.
+/// high ones. The sixteen entries stand twice, one copy for each half of an
+/// AVX2 register.
 struct NibbleTables {
-  alignas(16) std::array<unsigned char, 16> low;
-  alignas(16) std::array<unsigned char, 16> high;
+  alignas(32) std::array<unsigned char, 32> low;
+  alignas(32) std::array<unsigned char, 32> high;
 };
 
 constexpr NibbleTables kNibbles = [] {
@@ -212,8 +213,8 @@ constexpr NibbleTables kNibbles = [] {
     if (n == 3) high |= kDigitClass;
     if (n == 4 || n == 6) high |= kLetterLowClass;
     if (n == 5 || n == 7) high |= kLetterHighClass;
-    t.low[n] = static_cast<unsigned char>(low);
-    t.high[n] = static_cast<unsigned char>(high);
+    t.low[n] = t.low[n + 16] = static_cast<unsigned char>(low);
+    t.high[n] = t.high[n + 16] = static_cast<unsigned char>(high);
   }
   return t;
 }();
@@ -284,12 +285,10 @@ struct Avx2Kernel {
   /// Takes thirty-two bytes; returns their other bits, bit k for byte k.
   [[gnu::target("avx2")]] std::uint32_t other32(__m256i v) {
     const __m256i nibble = _mm256_set1_epi8(0x0F);
-    const __m256i low = _mm256_shuffle_epi8(
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data()))),
-        _mm256_and_si256(v, nibble));
-    const __m256i high = _mm256_shuffle_epi8(
-        _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data()))),
-        _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i low = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kNibbles.low.data())),
+                                            _mm256_and_si256(v, nibble));
+    const __m256i high = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kNibbles.high.data())),
+                                             _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
     const __m256i cls = _mm256_and_si256(low, high);
     classes = _mm256_or_si256(classes, cls);
     return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(cls, _mm256_set1_epi8(0x60))));
