@@ -1,6 +1,7 @@
 #include "filters/trigger_scan.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -50,6 +51,7 @@ constexpr unsigned kBarBit = 0x02;
 constexpr unsigned kEscBit = 0x04;
 constexpr unsigned kCrBit = 0x08;
 constexpr unsigned kHighBit = 0x10;
+constexpr char kTriggerBits = 0x1F;
 
 /// The families each combination of the three lead-byte bits opens.
 constexpr std::array<ColorSet, 8> kFamiliesOfLeads = [] {
@@ -60,16 +62,22 @@ constexpr std::array<ColorSet, 8> kFamiliesOfLeads = [] {
   return table;
 }();
 
-/// The triggers read off the bits a kernel gathered and the other bits of
-/// the whole text, `n` of them (1 to 64), bit k for byte k.
-Triggers triggers_of(unsigned bits, std::uint64_t other, std::size_t n) {
-  const bool run3 = (other & (other >> 1) & (other >> 2)) != 0;
-  const bool ends = n < 2 ? (other & 1) != 0 : (other & 3) == 3 || ((other >> (n - 2)) & 3) == 3;
+/// The triggers read off the bits a kernel gathered and whether the squeeze
+/// found its cue in the other bytes.
+Triggers triggers_of(unsigned bits, bool squeeze_cue) {
   Triggers t;
   t.colors = kFamiliesOfLeads[bits & 7];
   t.high = (bits & kHighBit) != 0;
-  t.squeeze = run3 || ends || (bits & kCrBit) != 0;
+  t.squeeze = squeeze_cue || (bits & kCrBit) != 0;
   return t;
+}
+
+/// True when the other bits of a whole text, `n` of them (1 to 64), bit k
+/// for byte k, hold a run of three or two at either end.
+bool squeeze_cue_of(std::uint64_t other, std::size_t n) {
+  const std::uint64_t pairs = other & (other >> 1);  // bit k: bytes k and k + 1 are other
+  if (n < 2) return (other & 1) != 0;
+  return ((pairs & (other >> 2)) != 0) | (((pairs | (pairs >> (n - 2))) & 1) != 0);
 }
 
 /// The runs of other bytes over a text longer than 64 bytes, taken in
@@ -219,19 +227,21 @@ constexpr NibbleTables kNibbles = [] {
   return t;
 }();
 
-static_assert([] {
-  for (unsigned c = 0; c < 256; ++c) {
-    const unsigned cls = kNibbles.low[c & 0xF] & kNibbles.high[c >> 4];
-    const bool want_alnum = is_alnum(static_cast<unsigned char>(c));
-    if ((cls >= kDigitClass) != want_alnum) return false;
-    if (((cls & kAtBit) != 0) != (c == kAt) || ((cls & kBarBit) != 0) != (c == kBar) ||
-        ((cls & kEscBit) != 0) != (c == kEsc) || ((cls & kCrBit) != 0) != (c == '\r') ||
-        ((cls & kHighBit) != 0) != (c >= 0x80)) {
-      return false;
-    }
-  }
-  return true;
-}(), "the nibble tables class every byte as the byte-at-a-time scan does");
+static_assert(
+    [] {
+      for (unsigned c = 0; c < 256; ++c) {
+        const unsigned cls = kNibbles.low[c & 0xF] & kNibbles.high[c >> 4];
+        const bool want_alnum = is_alnum(static_cast<unsigned char>(c));
+        if ((cls >= kDigitClass) != want_alnum) return false;
+        if (((cls & kAtBit) != 0) != (c == kAt) || ((cls & kBarBit) != 0) != (c == kBar) ||
+            ((cls & kEscBit) != 0) != (c == kEsc) || ((cls & kCrBit) != 0) != (c == '\r') ||
+            ((cls & kHighBit) != 0) != (c >= 0x80)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "the nibble tables class every byte as the byte-at-a-time scan does");
 
 /// A byte OR-folded over a vector's sixteen lanes.
 inline unsigned fold_lanes(__m128i v) {
@@ -272,7 +282,14 @@ struct Ssse3Kernel {
 
   [[gnu::target("ssse3")]] std::uint64_t other64(const char* p) { return other_upto64(p, 64); }
 
-  [[gnu::target("ssse3")]] unsigned bits() const { return fold_lanes(classes); }
+  [[gnu::target("ssse3")]] unsigned bits() const {
+    // Most descriptions hold no trigger at all: one test then says so.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, _mm_set1_epi8(kTriggerBits)), _mm_setzero_si128())) ==
+        0xFFFF) {
+      return 0;
+    }
+    return fold_lanes(classes);
+  }
 };
 
 /// The nibble lookups thirty-two bytes at a time, AVX2; sixteen to
@@ -301,8 +318,8 @@ struct Avx2Kernel {
 
   [[gnu::target("avx2")]] std::uint64_t other_upto64(const char* p, std::size_t n) {
     if (n < 32) {
-      const std::uint32_t lanes = other32(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + n - 16),
-                                                              reinterpret_cast<const __m128i*>(p)));
+      const std::uint32_t lanes = other32(
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + n - 16), reinterpret_cast<const __m128i*>(p)));
       return (lanes & 0xFFFFu) | std::uint64_t{lanes >> 16} << (n - 16);
     }
     const std::uint32_t front = other32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
@@ -313,6 +330,8 @@ struct Avx2Kernel {
   [[gnu::target("avx2")]] std::uint64_t other64(const char* p) { return other_upto64(p, 64); }
 
   [[gnu::target("avx2")]] unsigned bits() const {
+    // Most descriptions hold no trigger at all: one test then says so.
+    if (_mm256_testz_si256(classes, _mm256_set1_epi8(kTriggerBits))) return 0;
     return fold_lanes(_mm_or_si128(_mm256_castsi256_si128(classes), _mm256_extracti128_si256(classes, 1)));
   }
 };
@@ -328,11 +347,11 @@ template <typename Kernel>
     if (n == 0) return Triggers{0, false, true};
     const ShortText text(s, n);
     const std::uint64_t other = text.spread(kernel.other16(text.v));
-    return triggers_of(kernel.bits(), other, n);
+    return triggers_of(kernel.bits(), squeeze_cue_of(other, n));
   }
   if (n <= 64) {
     const std::uint64_t other = kernel.other_upto64(s, n);
-    return triggers_of(kernel.bits(), other, n);
+    return triggers_of(kernel.bits(), squeeze_cue_of(other, n));
   }
   RunTracker runs;
   runs.first(kernel.other64(s));
@@ -343,18 +362,20 @@ template <typename Kernel>
     const std::size_t rest = n - at;
     runs.next(kernel.other64(s + n - 64) >> (64 - rest), rest, true);
   }
-  Triggers t = triggers_of(kernel.bits(), 0, 64);
-  t.squeeze = t.squeeze || runs.runs != 0 || runs.ends;
-  return t;
+  return triggers_of(kernel.bits(), runs.runs != 0 || runs.ends);
 }
 
-Triggers scan_sse2(const char* s, std::size_t n) { return scan_with<Sse2Kernel>(s, n); }
+Triggers scan_sse2(std::string_view text) { return scan_with<Sse2Kernel>(text.data(), text.size()); }
 
-[[gnu::target("ssse3")]] Triggers scan_ssse3(const char* s, std::size_t n) { return scan_with<Ssse3Kernel>(s, n); }
+[[gnu::target("ssse3")]] Triggers scan_ssse3(std::string_view text) {
+  return scan_with<Ssse3Kernel>(text.data(), text.size());
+}
 
-[[gnu::target("avx2")]] Triggers scan_avx2(const char* s, std::size_t n) { return scan_with<Avx2Kernel>(s, n); }
+[[gnu::target("avx2")]] Triggers scan_avx2(std::string_view text) {
+  return scan_with<Avx2Kernel>(text.data(), text.size());
+}
 
-using ScanFunction = Triggers (*)(const char*, std::size_t);
+using ScanFunction = Triggers (*)(std::string_view);
 
 /// The scan of `kernel`.
 ScanFunction scan_of(ScanKernel kernel) {
@@ -414,13 +435,19 @@ bool scan_kernel_runs(ScanKernel kernel) {
   return true;
 }
 
-Triggers scan_triggers_with(ScanKernel kernel, std::string_view text) {
-  return scan_of(kernel)(text.data(), text.size());
-}
+Triggers scan_triggers_with(ScanKernel kernel, std::string_view text) { return scan_of(kernel)(text); }
 
 Triggers scan_triggers(std::string_view text) {
-  static const ScanFunction scan = scan_of(widest_kernel());
-  return scan(text.data(), text.size());
+  // Chosen at the first call. The threads that may race to it all store the
+  // same pointer, and an atomic with no guard leaves the call one load and
+  // one jump: it is made for every description.
+  static std::atomic<ScanFunction> chosen{nullptr};
+  ScanFunction scan = chosen.load(std::memory_order_relaxed);
+  if (scan == nullptr) {
+    scan = scan_of(widest_kernel());
+    chosen.store(scan, std::memory_order_relaxed);
+  }
+  return scan(text);
 }
 
 #else
