@@ -66,6 +66,38 @@ std::string& strip_zipzap(std::string& text) {
 
 namespace {
 
+#if defined(__x86_64__)
+/// The lanes of the sixteen bytes `v` that hold a letter or digit, as 0xFF.
+inline __m128i alnum_lanes16(__m128i v) {
+  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                      _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
+}
+#endif
+
+/// The index of the first letter or digit of `s` from `from` on, or `size`
+/// when there is none: sixteen bytes at a time, the last block ending with
+/// the text. The squeeze drops whole graphics runs with it.
+std::size_t find_alnum(const char* s, std::size_t from, std::size_t size) {
+#if defined(__x86_64__)
+  for (; from + 16 <= size; from += 16) {
+    const auto alnum = static_cast<unsigned>(
+        _mm_movemask_epi8(alnum_lanes16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from)))));
+    if (alnum != 0) return from + static_cast<std::size_t>(std::countr_zero(alnum));
+  }
+  if (from < size && size >= 16) {
+    const std::size_t last = size - 16;
+    const auto alnum = static_cast<unsigned>(_mm_movemask_epi8(
+                           alnum_lanes16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + last))))) >>
+                       (from - last);
+    return alnum != 0 ? from + static_cast<std::size_t>(std::countr_zero(alnum)) : size;
+  }
+#endif
+  while (from < size && !is_alnum(static_cast<unsigned char>(s[from]))) ++from;
+  return from;
+}
+
 /// Moves the bytes the squeeze copies as they stand from `read` on down to
 /// `write` (never past it), and returns how many: a letter or digit stands
 /// at `read`, and every byte is copied up to the first CR or the first
@@ -78,11 +110,7 @@ std::size_t copy_verbatim(char* s, std::size_t read, std::size_t write, std::siz
 #if defined(__x86_64__)
   for (; read + 16 <= size; read += 16, write += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + read));
-    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
-    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(alnum_lanes16(v))) & 0xFFFFu;
     const unsigned next_other = read + 16 == size || other_at(read + 16) ? 1u : 0u;
     const unsigned stops = (other & ((other >> 1) | (next_other << 15))) |
                            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
@@ -154,6 +182,12 @@ std::string& squeeze_graphics_unchecked(std::string& text) {
       }
       read += 1;
       prev_alnum = false;
+      // With nothing pending, every other byte up to the one before the
+      // next letter or digit goes as this one did: skip them.
+      if (read < size) {
+        const std::size_t next = find_alnum(s, read, size);
+        if (next > read + 1) read = next - 1;
+      }
     }
   }
   text.resize(write);
