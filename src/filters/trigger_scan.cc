@@ -144,6 +144,18 @@ struct ShortText {
   }
 };
 
+/// The other bits of 16 to 64 bytes at `p` through a kernel that takes
+/// sixteen at a time: blocks of sixteen, the last one ending with the bytes
+/// and overlapping the one before.
+template <typename Kernel>
+[[gnu::always_inline]] inline std::uint64_t other_by16(Kernel& kernel, const char* p, std::size_t n) {
+  std::uint64_t other = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) other |= std::uint64_t{kernel.other16(load16(p + i))} << i;
+  if (i < n) other |= std::uint64_t{kernel.other16(load16(p + n - 16))} << (n - 16);
+  return other;
+}
+
 /// One compare per class, SSE2 only: the lead bytes, CRs and high bytes as
 /// lanes ORed together over all blocks (told apart once, at the end).
 struct Sse2Kernel {
@@ -165,17 +177,9 @@ struct Sse2Kernel {
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
   }
 
-  /// The other bits of 16 to 64 bytes at `p`: blocks of sixteen, the last
-  /// one ending with the bytes and overlapping the one before.
-  std::uint64_t other_upto64(const char* p, std::size_t n) {
-    std::uint64_t other = 0;
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) other |= std::uint64_t{other16(load16(p + i))} << i;
-    if (i < n) other |= std::uint64_t{other16(load16(p + n - 16))} << (n - 16);
-    return other;
-  }
+  std::uint64_t other_upto64(const char* p, std::size_t n) { return other_by16(*this, p, n); }
 
-  std::uint64_t other64(const char* p) { return other_upto64(p, 64); }
+  std::uint64_t other64(const char* p) { return other_by16(*this, p, 64); }
 
   unsigned bits() const {
     const auto any = [](__m128i v) { return _mm_movemask_epi8(v) != 0; };
@@ -272,15 +276,9 @@ struct Ssse3Kernel {
     return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(cls, _mm_set1_epi8(0x60)))) & 0xFFFFu;
   }
 
-  [[gnu::target("ssse3")]] std::uint64_t other_upto64(const char* p, std::size_t n) {
-    std::uint64_t other = 0;
-    std::size_t i = 0;
-    for (; i + 16 <= n; i += 16) other |= std::uint64_t{other16(load16(p + i))} << i;
-    if (i < n) other |= std::uint64_t{other16(load16(p + n - 16))} << (n - 16);
-    return other;
-  }
+  [[gnu::target("ssse3")]] std::uint64_t other_upto64(const char* p, std::size_t n) { return other_by16(*this, p, n); }
 
-  [[gnu::target("ssse3")]] std::uint64_t other64(const char* p) { return other_upto64(p, 64); }
+  [[gnu::target("ssse3")]] std::uint64_t other64(const char* p) { return other_by16(*this, p, 64); }
 
   [[gnu::target("ssse3")]] unsigned bits() const {
     // Most descriptions hold no trigger at all: one test then says so.
