@@ -15,6 +15,7 @@
 #include "filters/color_strippers.h"
 #include "filters/content_filters.h"
 #include "filters/strings.h"
+#include "filters/trigger_scan.h"
 #include "fuzz_support.h"
 #include "testing/reference_filters.h"
 
@@ -91,6 +92,23 @@ void check_content_filters(std::string_view text) {
     require(vork::content_test(text, ratio) == vork::reference::ref_content_test(text, ratio),
             "content_test agrees with a direct count");
   }
+
+  // The trigger scan: every vector kernel the processor runs finds what the
+  // byte-at-a-time scan finds, and a trigger found absent leaves its filter
+  // nothing to change.
+  const vork::Triggers want = vork::scan_triggers_bytewise(text);
+  const auto same = [](const vork::Triggers& a, const vork::Triggers& b) {
+    return a.colors == b.colors && a.high == b.high && a.squeeze == b.squeeze;
+  };
+  for (const auto kernel : {vork::ScanKernel::kSse2, vork::ScanKernel::kSsse3, vork::ScanKernel::kAvx2}) {
+    if (vork::scan_kernel_runs(kernel)) {
+      require(same(vork::scan_triggers_with(kernel, text), want), "every scan kernel agrees with the bytewise scan");
+    }
+  }
+  require(same(vork::scan_triggers(text), want), "the chosen scan agrees with the bytewise scan");
+  require(want.colors == vork::color_lead_ins(text), "the scan finds the lead bytes color_lead_ins finds");
+  require(want.squeeze || squeezed == text, "no squeeze trigger, no change by the squeeze");
+  require(want.high || high == text, "no high byte, no change by strip_high_ascii");
 }
 
 /// The string primitives, with positions and counts taken from the input.

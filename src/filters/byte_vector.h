@@ -54,14 +54,6 @@ inline unsigned lane_bits(ByteVector mask) {
 #endif
 }
 
-/// 0xFF in every lane that holds an ASCII letter or digit, else 0.
-inline ByteVector alnum_vector(ByteVector v) {
-  const ByteVector digit = reinterpret_cast<ByteVector>(static_cast<ByteVector>(v - splat('0')) < splat(10));
-  const ByteVector letter =
-      reinterpret_cast<ByteVector>(static_cast<ByteVector>((v | splat(0x20)) - splat('a')) < splat(26));
-  return digit | letter;
-}
-
 /// The low and the high eight lanes of `mask` as words, lane k of each in
 /// its byte k, as load_word() lays bytes out: the word form the run checks
 /// work on.

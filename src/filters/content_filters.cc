@@ -12,12 +12,12 @@
 #endif
 
 #include "filters/byte_scan.h"
-#include "filters/byte_vector.h"
 #include "filters/char_class.h"
+#include "filters/trigger_scan.h"
 
 namespace vork {
 
-bool content_test(std::string_view text, int ratio) {
+bool content_test_counted(std::string_view text, int ratio) {
   if (ratio == 0) {
     return std::any_of(text.begin(), text.end(), [](char c) { return is_alnum(static_cast<unsigned char>(c)); });
   }
@@ -52,11 +52,9 @@ bool content_test(std::string_view text, int ratio) {
   return other / ratio < alnum;
 }
 
-bool is_zipzap_line(std::string_view text) {
+bool starts_with_zipzap_label(std::string_view text) {
   static constexpr std::array<std::string_view, 4> kLabels = {
       "Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "};
-  // Most texts begin with none of the labels' first letters.
-  if (text.empty() || (text[0] != 'F' && text[0] != 'C' && text[0] != 'U')) return false;
   return std::any_of(kLabels.begin(), kLabels.end(),
                      [text](std::string_view label) { return text.starts_with(label); });
 }
@@ -68,64 +66,36 @@ std::string& strip_zipzap(std::string& text) {
 
 namespace {
 
-/// True when the squeeze cannot change `text`: it has no CR, it neither
-/// starts nor ends with two other bytes (so it holds a letter or digit), and
-/// no three other bytes stand together. Every step of the squeeze then
-/// copies what it reads. Most descriptions are like this, and the test takes
-/// eight bytes at a time without a branch, where the squeeze has one at every
-/// word's end.
-bool squeeze_keeps(std::string_view text) {
-  const std::size_t n = text.size();
-  const auto alnum = [text](std::size_t i) { return is_alnum(static_cast<unsigned char>(text[i])); };
-  if (n < 2) return n == 1 && alnum(0);
-  if ((!alnum(0) && !alnum(1)) || (!alnum(n - 2) && !alnum(n - 1))) return false;
-  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
-  std::uint64_t before = 0;  // the other lanes of the previous eight bytes
-  std::uint64_t bad = 0;
-  const auto check = [&](std::uint64_t word) {
-    const std::uint64_t other = ~alnum_lanes(word) & kHigh;
-    bad |= has_zero_byte(word ^ broadcast('\r'));
-    bad |= other & ((other << 8) | (before >> 56)) & ((other << 16) | (before >> 48));
-    before = other;
-  };
-  std::size_t i = 0;
-  if (n >= 16) {
-    // Sixteen bytes at a time: the classes in a vector, the runs over its two
-    // halves as words, `before` standing for the sixteen bytes in front.
-    ByteVector cr{};
-    const auto take = [&](const char* p) {
-      const ByteVector v = load_vector(p);
-      cr |= lanes_equal(v, splat('\r'));
-      std::uint64_t low, high;
-      mask_words(~alnum_vector(v), low, high);
-      low &= kHigh;
-      high &= kHigh;
-      bad |= low & ((low << 8) | (before >> 56)) & ((low << 16) | (before >> 48));
-      bad |= high & ((high << 8) | (low >> 56)) & ((high << 16) | (low >> 48));
-      before = high;
-    };
-    for (; i + 16 <= n; i += 16) take(text.data() + i);
-    if (i < n) {
-      // The last bytes in one vector that ends with the text and overlaps
-      // the one before; the two bytes in front of it stand in `before`.
-      const auto other_at = [&](std::size_t k, int lane) {
-        return k < n && !alnum(k) ? std::uint64_t{0x80} << (8 * lane) : 0;
-      };
-      before = n >= 18 ? other_at(n - 18, 6) | other_at(n - 17, 7) : n == 17 ? other_at(0, 7) : 0;
-      take(text.data() + n - 16);
-    }
-    return bad == 0 && !any_lane(cr);
+#if defined(__x86_64__)
+/// The lanes of the sixteen bytes `v` that hold a letter or digit, as 0xFF.
+inline __m128i alnum_lanes16(__m128i v) {
+  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+  return _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                      _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
+}
+#endif
+
+/// The index of the first letter or digit of `s` from `from` on, or `size`
+/// when there is none: sixteen bytes at a time, the last block ending with
+/// the text. The squeeze drops whole graphics runs with it.
+std::size_t find_alnum(const char* s, std::size_t from, std::size_t size) {
+#if defined(__x86_64__)
+  for (; from + 16 <= size; from += 16) {
+    const auto alnum = static_cast<unsigned>(
+        _mm_movemask_epi8(alnum_lanes16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + from)))));
+    if (alnum != 0) return from + static_cast<std::size_t>(std::countr_zero(alnum));
   }
-  for (; i + 8 <= n; i += 8) check(load_word(text.data() + i));
-  if (i < n) {
-    // The last bytes, padded with letters, which can neither be a CR nor
-    // join a run of other bytes.
-    char tail[8];
-    std::memset(tail, 'a', sizeof tail);
-    std::memcpy(tail, text.data() + i, n - i);
-    check(load_word(tail));
+  if (from < size && size >= 16) {
+    const std::size_t last = size - 16;
+    const auto alnum = static_cast<unsigned>(_mm_movemask_epi8(
+                           alnum_lanes16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + last))))) >>
+                       (from - last);
+    return alnum != 0 ? from + static_cast<std::size_t>(std::countr_zero(alnum)) : size;
   }
-  return bad == 0;
+#endif
+  while (from < size && !is_alnum(static_cast<unsigned char>(s[from]))) ++from;
+  return from;
 }
 
 /// Moves the bytes the squeeze copies as they stand from `read` on down to
@@ -140,11 +110,7 @@ std::size_t copy_verbatim(char* s, std::size_t read, std::size_t write, std::siz
 #if defined(__x86_64__)
   for (; read + 16 <= size; read += 16, write += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + read));
-    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-    const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
-                                       _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
-    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+    const auto other = ~static_cast<unsigned>(_mm_movemask_epi8(alnum_lanes16(v))) & 0xFFFFu;
     const unsigned next_other = read + 16 == size || other_at(read + 16) ? 1u : 0u;
     const unsigned stops = (other & ((other >> 1) | (next_other << 15))) |
                            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
@@ -165,10 +131,10 @@ std::size_t copy_verbatim(char* s, std::size_t read, std::size_t write, std::siz
 
 }  // namespace
 
-bool squeeze_may_change(std::string_view text) { return !squeeze_keeps(text); }
+bool squeeze_may_change(std::string_view text) { return scan_triggers(text).squeeze; }
 
 std::string& squeeze_graphics(std::string& text) {
-  if (squeeze_keeps(text)) return text;
+  if (!squeeze_may_change(text)) return text;
   return squeeze_graphics_unchecked(text);
 }
 
@@ -216,6 +182,12 @@ std::string& squeeze_graphics_unchecked(std::string& text) {
       }
       read += 1;
       prev_alnum = false;
+      // With nothing pending, every other byte up to the one before the
+      // next letter or digit goes as this one did: skip them.
+      if (read < size) {
+        const std::size_t next = find_alnum(s, read, size);
+        if (next > read + 1) read = next - 1;
+      }
     }
   }
   text.resize(write);

@@ -6,13 +6,29 @@
 
 namespace vork {
 
+/// content_test past its first look: counts the bytes as the ratio asks.
+bool content_test_counted(std::string_view text, int ratio);
+
 /// True when the description carries enough letters and digits to stay:
 /// `ratio` -1 (no ratio switch) keeps any non-blank text, 0 needs one letter
 /// or digit, 1 to 9 weighs letters and digits against the other bytes.
-bool content_test(std::string_view text, int ratio);
+/// Without a ratio switch a text that starts with a byte other than a blank
+/// (as every cut description does) passes at once, with no call.
+inline bool content_test(std::string_view text, int ratio) {
+  if (ratio == -1 && !text.empty() && text.front() != ' ') return true;
+  return content_test_counted(text, ratio);
+}
 
-/// True when the text begins with one of the ZIPZAP upload-information labels.
-bool is_zipzap_line(std::string_view text);
+/// is_zipzap_line past its first look: compares the labels.
+bool starts_with_zipzap_label(std::string_view text);
+
+/// True when the text begins with one of the ZIPZAP upload-information
+/// labels. Most texts begin with none of the labels' first letters, and the
+/// test of that takes no call.
+inline bool is_zipzap_line(std::string_view text) {
+  return !text.empty() && (text.front() == 'F' || text.front() == 'C' || text.front() == 'U') &&
+         starts_with_zipzap_label(text);
+}
 
 /// Empties a text that begins with one of the ZIPZAP upload-information labels.
 std::string& strip_zipzap(std::string& text);

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "testing/reference_filters.h"
+
 namespace vork {
 namespace {
 
@@ -145,6 +147,27 @@ TEST(SqueezeGraphicsTest, RunsFoundWhereverTheyStandInTheScan) {
       EXPECT_EQ(Squeeze(front + ", ," + back), front + ",," + back) << k << " " << m;
       EXPECT_EQ(Squeeze(front + ",," + back), front + ",," + back) << k << " " << m;
       EXPECT_EQ(Squeeze(front + "\r," + back), front + "," + back) << k << " " << m;
+    }
+  }
+}
+
+TEST(SqueezeGraphicsTest, GraphicsRunsOfEveryLengthAgreeWithTheReference) {
+  // A run of other bytes is dropped a vector at a time up to the byte before
+  // the next letter or digit: the run's length, a CR inside it, what stands
+  // in front (a byte kept in front of a word, or none) and whether a word
+  // follows decide what is kept.
+  const std::string fronts[] = {"", "ab", "a-b", "x."};
+  const std::string backs[] = {"", "cd", "c"};
+  for (std::size_t length = 1; length <= 40; ++length) {
+    for (const std::size_t cr : {std::string::npos, std::size_t{0}, std::size_t{1}, length / 2, length - 1}) {
+      std::string run(length, '\xB1');
+      if (cr != std::string::npos) run[cr] = '\r';
+      for (const std::string& front : fronts) {
+        for (const std::string& back : backs) {
+          const std::string in = front + run + back;
+          EXPECT_EQ(Squeeze(in), reference::ref_squeeze_graphics(in)) << length << " " << cr << " " << front << back;
+        }
+      }
     }
   }
 }

@@ -142,8 +142,8 @@ BENCHMARK(BM_StripHighAscii);
 
 /// The trigger scans over the description lines (arg 0) or over the same
 /// lines joined into texts of about 1,000 bytes (arg 1): a byte at a time,
-/// sixteen bytes at a time, and as the pipeline calls it (AVX2 where the
-/// processor has it and the text is long enough).
+/// with each vector kernel, and as the pipeline calls it (the widest kernel
+/// the processor runs).
 template <Triggers (*Scan)(std::string_view)>
 void run_scan(benchmark::State& state) {
   std::vector<std::string> texts = descriptions();
@@ -161,11 +161,28 @@ void run_scan(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
+/// One kernel named, skipped where the processor does not run it.
+template <ScanKernel Kernel>
+Triggers scan_kernel(std::string_view text) {
+  return scan_triggers_with(Kernel, text);
+}
+template <ScanKernel Kernel>
+void run_kernel_scan(benchmark::State& state) {
+  if (!scan_kernel_runs(Kernel)) {
+    state.SkipWithError("the processor does not run this kernel");
+    return;
+  }
+  run_scan<scan_kernel<Kernel>>(state);
+}
 void BM_ScanTriggersBytewise(benchmark::State& state) { run_scan<scan_triggers_bytewise>(state); }
-void BM_ScanTriggersSse2(benchmark::State& state) { run_scan<scan_triggers_sse2>(state); }
+void BM_ScanTriggersSse2(benchmark::State& state) { run_kernel_scan<ScanKernel::kSse2>(state); }
+void BM_ScanTriggersSsse3(benchmark::State& state) { run_kernel_scan<ScanKernel::kSsse3>(state); }
+void BM_ScanTriggersAvx2(benchmark::State& state) { run_kernel_scan<ScanKernel::kAvx2>(state); }
 void BM_ScanTriggers(benchmark::State& state) { run_scan<scan_triggers>(state); }
 BENCHMARK(BM_ScanTriggersBytewise)->Arg(0)->Arg(1);
 BENCHMARK(BM_ScanTriggersSse2)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanTriggersSsse3)->Arg(0)->Arg(1);
+BENCHMARK(BM_ScanTriggersAvx2)->Arg(0)->Arg(1);
 BENCHMARK(BM_ScanTriggers)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "filters/trigger_scan.h"
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -32,7 +34,7 @@ constexpr unsigned char kBar = '|';
 constexpr unsigned char kEsc = 0x1B;
 
 /// The lead bytes seen, as the families they open.
-ColorSet families_of(bool at, bool bar, bool esc) {
+constexpr ColorSet families_of(bool at, bool bar, bool esc) {
   return (at ? families_led_by(kAt) : 0u) | (bar ? families_led_by(kBar) : 0u) | (esc ? families_led_by(kEsc) : 0u);
 }
 
@@ -42,184 +44,355 @@ static_assert((families_led_by(kAt) | families_led_by(kBar) | families_led_by(kE
 
 #if defined(__x86_64__)
 
-/// What the blocks seen so far hold: the lead bytes, high bytes and CRs as
-/// lanes ORed together over all blocks (told apart once, at the end), and a
-/// run of three other bytes, found per block from its other bits and those
-/// of the two bytes in front of it.
-struct Accumulator {
-  __m128i at = _mm_setzero_si128(), bar = _mm_setzero_si128(), esc = _mm_setzero_si128();
-  __m128i high = _mm_setzero_si128();  ///< bit 7 set in a lane where a high byte was
-  __m128i cr = _mm_setzero_si128();
-  std::uint32_t run3 = 0;
+/// The trigger bits the kernels gather over a text: which lead bytes, CRs
+/// and high bytes occur.
+constexpr unsigned kAtBit = 0x01;
+constexpr unsigned kBarBit = 0x02;
+constexpr unsigned kEscBit = 0x04;
+constexpr unsigned kCrBit = 0x08;
+constexpr unsigned kHighBit = 0x10;
+constexpr char kTriggerBits = 0x1F;
 
-  /// Takes the other bits of a block of `width` bytes (16 or 32) whose two
-  /// bytes in front are other where bits 0 and 1 of `before` say.
-  void take_other(std::uint32_t other, std::uint64_t before, unsigned width) {
-    const std::uint64_t ext = (std::uint64_t{other} << 2) | before;
-    run3 |= static_cast<std::uint32_t>(ext & (ext >> 1) & (ext >> 2) & ((std::uint64_t{1} << width) - 1));
+/// The families each combination of the three lead-byte bits opens.
+constexpr std::array<ColorSet, 8> kFamiliesOfLeads = [] {
+  std::array<ColorSet, 8> table{};
+  for (unsigned bits = 0; bits < 8; ++bits) {
+    table[bits] = families_of((bits & kAtBit) != 0, (bits & kBarBit) != 0, (bits & kEscBit) != 0);
   }
+  return table;
+}();
 
-  Triggers result(std::string_view text) const {
-    Triggers t = result_without_ends();
-    t.squeeze = t.squeeze || squeeze_ends_change(text);
-    return t;
-  }
-
-  /// The same, the squeeze's tests at the text's two ends left out.
-  Triggers result_without_ends() const {
-    const auto any = [](__m128i v) { return _mm_movemask_epi8(v) != 0; };
-    Triggers t;
-    t.colors = families_of(any(at), any(bar), any(esc));
-    t.high = any(high);
-    t.squeeze = run3 != 0 || any(cr);
-    return t;
-  }
-};
-
-/// The other bits of the two bytes in front of index `at` (bit 0 for at - 2,
-/// bit 1 for at - 1), the bytes before the text counting as not other.
-std::uint64_t before_bits(std::string_view text, std::size_t at) {
-  std::uint64_t bits = 0;
-  if (at >= 2 && other_at(text, at - 2)) bits |= 1;
-  if (at >= 1 && other_at(text, at - 1)) bits |= 2;
-  return bits;
-}
-
-/// The lanes of sixteen bytes at `p` ORed into `acc`'s (the lead bytes, high
-/// bytes and CRs); returns their other bits: bit k set where byte k is
-/// neither a letter nor a digit.
-inline std::uint32_t classify16(const char* p, Accumulator& acc) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-  const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
-                                     _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
-  acc.at = _mm_or_si128(acc.at, _mm_cmpeq_epi8(v, _mm_set1_epi8(kAt)));
-  acc.bar = _mm_or_si128(acc.bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kBar))));
-  acc.esc = _mm_or_si128(acc.esc, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc)));
-  acc.high = _mm_or_si128(acc.high, v);
-  acc.cr = _mm_or_si128(acc.cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
-  return ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
-}
-
-/// Takes sixteen bytes: their triggers into the lanes, their other bits
-/// into the run check. Returns the other bits.
-inline std::uint32_t take16(const char* p, std::uint64_t before, Accumulator& acc) {
-  const std::uint32_t other = classify16(p, acc);
-  acc.take_other(other, before, 16);
-  return other;
-}
-
-/// Sixteen bytes at a time from `from` to the end; the last bytes in one
-/// block that ends with the text and overlaps the one before, or, for a
-/// text of fewer than sixteen bytes, in a block padded with letters, which
-/// are no trigger and join no run.
-void take_sse2(std::string_view text, std::size_t from, Accumulator& acc) {
-  const std::size_t n = text.size();
-  std::size_t i = from;
-  std::uint64_t before = before_bits(text, from);
-  for (; i + 16 <= n; i += 16) {
-    before = take16(text.data() + i, before, acc) >> 14;
-  }
-  if (i == n) return;
-  if (n >= 16) {
-    const std::size_t last = n - 16;
-    take16(text.data() + last, before_bits(text, last), acc);
-    return;
-  }
-  alignas(16) char block[16];
-  std::memset(block, 'a', sizeof block);
-  std::memcpy(block, text.data() + i, n - i);
-  take16(block, before, acc);
-}
-
-/// Sixteen bytes at a time, their other bits gathered into one word per
-/// sixty-four bytes, so that runs and ends are read off the word with no
-/// look at the bytes around a block. The last bytes come in one block that
-/// ends with the text and overlaps the one before; a text of fewer than
-/// sixteen bytes in a block padded with letters, which are no trigger and
-/// join no run.
-Triggers scan_words_sse2(std::string_view text) {
-  Accumulator acc;
-  const std::size_t n = text.size();
-  const char* s = text.data();
-  if (n < 16) {
-    alignas(16) char block[16];
-    std::memset(block, 'a', sizeof block);
-    if (n > 0) std::memcpy(block, s, n);
-    const std::uint32_t other = classify16(block, acc);
-    acc.run3 = other & (other >> 1) & (other >> 2);
-    // Fewer than two bytes change unless they are one letter or digit.
-    const bool ends = n < 2 ? !(n == 1 && (other & 1) == 0) : (other & 3) == 3 || ((other >> (n - 2)) & 3) == 3;
-    Triggers t = acc.result_without_ends();
-    t.squeeze = t.squeeze || ends;
-    return t;
-  }
-  std::uint64_t run3 = 0;
-  std::uint64_t carry = 0;  // bit 0: the byte two before the group is other; bit 1: the byte just before
-  bool ends = false;
-  for (std::size_t group = 0; group < n; group += 64) {
-    const std::size_t end = n - group < 64 ? n : group + 64;
-    std::uint64_t other = 0;
-    std::size_t at = group;
-    for (; at + 16 <= end; at += 16) other |= std::uint64_t{classify16(s + at, acc)} << (at - group);
-    if (at < end) {
-      const std::size_t last = n - 16;
-      const std::uint64_t bits = classify16(s + last, acc);
-      other |= last >= group ? bits << (last - group) : bits >> (group - last);
-    }
-    run3 |= other & (other >> 1) & (other >> 2);
-    const std::size_t length = end - group;
-    if (group == 0) {
-      ends = (other & 3) == 3;
-    } else {
-      // Runs across the group's start.
-      run3 |= ((carry == 3 && (other & 1) != 0) || ((carry & 2) != 0 && (other & 3) == 3)) ? 1 : 0;
-    }
-    if (end == n) {
-      const std::uint64_t last2 = length >= 2 ? (other >> (length - 2)) & 3 : (carry >> 1) | ((other & 1) << 1);
-      ends = ends || last2 == 3;
-    } else {
-      carry = other >> 62;
-    }
-  }
-  acc.run3 = run3 != 0 ? 1 : 0;
-  Triggers t = acc.result_without_ends();
-  t.squeeze = t.squeeze || ends;
+/// The triggers read off the bits a kernel gathered and whether the squeeze
+/// found its cue in the other bytes.
+Triggers triggers_of(unsigned bits, bool squeeze_cue) {
+  Triggers t;
+  t.colors = kFamiliesOfLeads[bits & 7];
+  t.high = (bits & kHighBit) != 0;
+  t.squeeze = squeeze_cue || (bits & kCrBit) != 0;
   return t;
 }
 
-/// Thirty-two bytes at a time; a rest of fewer than thirty-two goes to the
-/// sixteen-byte scan, which overlaps back into the blocks already taken.
-[[gnu::target("avx2")]] Triggers scan_avx2(std::string_view text) {
-  Accumulator acc;
-  __m256i at = _mm256_setzero_si256(), bar = at, esc = at, high = at, cr = at;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  std::uint64_t before = 0;
-  for (; i + 32 <= n; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + i));
-    const __m256i digit = _mm256_sub_epi8(v, _mm256_set1_epi8('0'));
-    const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(v, _mm256_set1_epi8(0x20)), _mm256_set1_epi8('a'));
-    const __m256i alnum = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(digit, _mm256_set1_epi8(9)), digit),
-                                          _mm256_cmpeq_epi8(_mm256_min_epu8(letter, _mm256_set1_epi8(25)), letter));
-    at = _mm256_or_si256(at, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kAt)));
-    bar = _mm256_or_si256(bar, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(kBar))));
-    esc = _mm256_or_si256(esc, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(kEsc)));
-    high = _mm256_or_si256(high, v);
-    cr = _mm256_or_si256(cr, _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r')));
-    const auto other = ~static_cast<std::uint32_t>(_mm256_movemask_epi8(alnum));
-    acc.take_other(other, before, 32);
-    before = other >> 30;
+/// True when the other bits of a whole text, `n` of them (1 to 64), bit k
+/// for byte k, hold a run of three or two at either end.
+bool squeeze_cue_of(std::uint64_t other, std::size_t n) {
+  const std::uint64_t pairs = other & (other >> 1);  // bit k: bytes k and k + 1 are other
+  if (n < 2) return (other & 1) != 0;
+  return ((pairs & (other >> 2)) != 0) | (((pairs | (pairs >> (n - 2))) & 1) != 0);
+}
+
+/// The runs of other bytes over a text longer than 64 bytes, taken in
+/// words of 64 bits one after the other: a run of three anywhere, crossing
+/// the words' edges too, and two other bytes at either end.
+struct RunTracker {
+  std::uint64_t runs = 0;
+  unsigned carry = 0;  ///< bit 0: the byte two before the next word is other; bit 1: the byte just before
+  bool ends = false;
+
+  /// The first word, of 64 bytes.
+  void first(std::uint64_t other) {
+    runs = other & (other >> 1) & (other >> 2);
+    ends = (other & 3) == 3;
+    carry = static_cast<unsigned>(other >> 62);
   }
-  // The two halves of the wide lanes fold into the accumulator's.
-  acc.at = _mm_or_si128(_mm256_castsi256_si128(at), _mm256_extracti128_si256(at, 1));
-  acc.bar = _mm_or_si128(_mm256_castsi256_si128(bar), _mm256_extracti128_si256(bar, 1));
-  acc.esc = _mm_or_si128(_mm256_castsi256_si128(esc), _mm256_extracti128_si256(esc, 1));
-  acc.high = _mm_or_si128(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
-  acc.cr = _mm_or_si128(_mm256_castsi256_si128(cr), _mm256_extracti128_si256(cr, 1));
-  if (i < n) take_sse2(text, i, acc);
-  return acc.result(text);
+
+  /// A word of `length` bytes (1 to 64) after those taken; `last` when it
+  /// ends the text.
+  void next(std::uint64_t other, std::size_t length, bool last) {
+    runs |= other & (other >> 1) & (other >> 2);
+    runs |= ((carry == 3 && (other & 1) != 0) || ((carry & 2) != 0 && (other & 3) == 3)) ? 1 : 0;
+    const unsigned last2 = length >= 2 ? static_cast<unsigned>(other >> (length - 2)) & 3
+                                       : (carry >> 1) | static_cast<unsigned>((other & 1) << 1);
+    if (last) ends = ends || last2 == 3;
+    carry = last2;
+  }
+};
+
+/// Sixteen bytes at `p`, whatever their alignment.
+inline __m128i load16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+/// The bytes of a text of 1 to 15 bytes laid in the low lanes of a vector
+/// with no read past the text: two loads of eight, of four or three of one
+/// byte, overlapping in the middle; the lanes above them are zero, which is
+/// no trigger. The `spread` of the lanes' bits back to the bytes they hold
+/// goes with it.
+struct ShortText {
+  __m128i v;
+  std::size_t n;
+
+  ShortText(const char* s, std::size_t length) : n(length) {
+    if (n >= 8) {
+      std::uint64_t a, b;
+      std::memcpy(&a, s, 8);
+      std::memcpy(&b, s + n - 8, 8);
+      v = _mm_set_epi64x(static_cast<long long>(b), static_cast<long long>(a));
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, s, 4);
+      std::memcpy(&b, s + n - 4, 4);
+      v = _mm_cvtsi64_si128(static_cast<long long>(a | (std::uint64_t{b} << 32)));
+    } else {
+      const auto byte = [s](std::size_t i) { return std::uint32_t{static_cast<unsigned char>(s[i])}; };
+      v = _mm_cvtsi32_si128(static_cast<int>(byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16));
+    }
+  }
+
+  /// The other bits of the text from those of the vector's lanes.
+  std::uint64_t spread(std::uint32_t lanes) const {
+    if (n >= 8) return (lanes & 0xFFu) | std::uint64_t{(lanes >> 8) & 0xFFu} << (n - 8);
+    if (n >= 4) return (lanes & 0xFu) | std::uint64_t{(lanes >> 4) & 0xFu} << (n - 4);
+    return (lanes & 1u) | std::uint64_t{(lanes >> 1) & 1u} << (n / 2) | std::uint64_t{(lanes >> 2) & 1u} << (n - 1);
+  }
+};
+
+/// The other bits of 16 to 64 bytes at `p` through a kernel that takes
+/// sixteen at a time: blocks of sixteen, the last one ending with the bytes
+/// and overlapping the one before.
+template <typename Kernel>
+[[gnu::always_inline]] inline std::uint64_t other_by16(Kernel& kernel, const char* p, std::size_t n) {
+  std::uint64_t other = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= n; i += 16) other |= std::uint64_t{kernel.other16(load16(p + i))} << i;
+  if (i < n) other |= std::uint64_t{kernel.other16(load16(p + n - 16))} << (n - 16);
+  return other;
+}
+
+/// One compare per class, SSE2 only: the lead bytes, CRs and high bytes as
+/// lanes ORed together over all blocks (told apart once, at the end).
+struct Sse2Kernel {
+  __m128i at, bar, esc, cr, high;
+
+  void init() { at = bar = esc = cr = high = _mm_setzero_si128(); }
+
+  /// Takes sixteen bytes; returns their other bits, bit k for byte k.
+  std::uint32_t other16(__m128i v) {
+    const __m128i digit = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+    const __m128i letter = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
+    const __m128i alnum = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(digit, _mm_set1_epi8(9)), digit),
+                                       _mm_cmpeq_epi8(_mm_min_epu8(letter, _mm_set1_epi8(25)), letter));
+    at = _mm_or_si128(at, _mm_cmpeq_epi8(v, _mm_set1_epi8(kAt)));
+    bar = _mm_or_si128(bar, _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kBar))));
+    esc = _mm_or_si128(esc, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEsc)));
+    high = _mm_or_si128(high, v);
+    cr = _mm_or_si128(cr, _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(alnum)) & 0xFFFFu;
+  }
+
+  std::uint64_t other_upto64(const char* p, std::size_t n) { return other_by16(*this, p, n); }
+
+  std::uint64_t other64(const char* p) { return other_by16(*this, p, 64); }
+
+  unsigned bits() const {
+    const auto any = [](__m128i v) { return _mm_movemask_epi8(v) != 0; };
+    return (any(at) ? kAtBit : 0) | (any(bar) ? kBarBit : 0) | (any(esc) ? kEscBit : 0) | (any(cr) ? kCrBit : 0) |
+           (any(high) ? kHighBit : 0);
+  }
+};
+
+/// The class bits of the nibble lookups: the trigger bits, and the letters
+/// and digits in three sets each of which is a set of high nibbles times a
+/// set of low ones (0-9; A-O and a-o; P-Z and p-z), the top three bits, so
+/// that a byte is a letter or digit exactly when its class is 0x20 or more.
+constexpr unsigned kDigitClass = 0x20;
+constexpr unsigned kLetterLowClass = 0x40;   // 0x41-0x4F, 0x61-0x6F
+constexpr unsigned kLetterHighClass = 0x80;  // 0x50-0x5A, 0x70-0x7A
+
+/// Each byte's class is the AND of the entry of its low nibble and that of
+/// its high nibble: every class is one set of low nibbles times one set of
+/// high ones. The sixteen entries stand twice, one copy for each half of an
+/// AVX2 register.
+struct NibbleTables {
+  alignas(32) std::array<unsigned char, 32> low;
+  alignas(32) std::array<unsigned char, 32> high;
+};
+
+constexpr NibbleTables kNibbles = [] {
+  NibbleTables t{};
+  for (unsigned n = 0; n < 16; ++n) {
+    unsigned low = kHighBit;
+    if (n == (kAt & 0xF)) low |= kAtBit;
+    if (n == (kBar & 0xF)) low |= kBarBit;
+    if (n == (kEsc & 0xF)) low |= kEscBit;
+    if (n == ('\r' & 0xF)) low |= kCrBit;
+    if (n <= 9) low |= kDigitClass;
+    if (n >= 1) low |= kLetterLowClass;
+    if (n <= 0xA) low |= kLetterHighClass;
+    unsigned high = 0;
+    if (n == (kAt >> 4)) high |= kAtBit;
+    if (n == (kBar >> 4)) high |= kBarBit;
+    if (n == (kEsc >> 4)) high |= kEscBit;
+    if (n == ('\r' >> 4)) high |= kCrBit;
+    if (n >= 8) high |= kHighBit;
+    if (n == 3) high |= kDigitClass;
+    if (n == 4 || n == 6) high |= kLetterLowClass;
+    if (n == 5 || n == 7) high |= kLetterHighClass;
+    t.low[n] = t.low[n + 16] = static_cast<unsigned char>(low);
+    t.high[n] = t.high[n + 16] = static_cast<unsigned char>(high);
+  }
+  return t;
+}();
+
+static_assert(
+    [] {
+      for (unsigned c = 0; c < 256; ++c) {
+        const unsigned cls = kNibbles.low[c & 0xF] & kNibbles.high[c >> 4];
+        const bool want_alnum = is_alnum(static_cast<unsigned char>(c));
+        if ((cls >= kDigitClass) != want_alnum) return false;
+        if (((cls & kAtBit) != 0) != (c == kAt) || ((cls & kBarBit) != 0) != (c == kBar) ||
+            ((cls & kEscBit) != 0) != (c == kEsc) || ((cls & kCrBit) != 0) != (c == '\r') ||
+            ((cls & kHighBit) != 0) != (c >= 0x80)) {
+          return false;
+        }
+      }
+      return true;
+    }(),
+    "the nibble tables class every byte as the byte-at-a-time scan does");
+
+/// A byte OR-folded over a vector's sixteen lanes.
+inline unsigned fold_lanes(__m128i v) {
+  std::uint64_t word = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_or_si128(v, _mm_unpackhi_epi64(v, v))));
+  word |= word >> 32;
+  word |= word >> 16;
+  word |= word >> 8;
+  return static_cast<unsigned>(word & 0xFF);
+}
+
+/// Every class from two table lookups (pshufb), SSSE3: one vector of class
+/// bits ORed over all blocks.
+struct Ssse3Kernel {
+  __m128i classes;
+
+  [[gnu::target("ssse3")]] void init() { classes = _mm_setzero_si128(); }
+
+  /// Takes sixteen bytes; returns their other bits, bit k for byte k.
+  [[gnu::target("ssse3")]] std::uint32_t other16(__m128i v) {
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i low = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data())),
+                                         _mm_and_si128(v, nibble));
+    const __m128i high = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())),
+                                          _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+    const __m128i cls = _mm_and_si128(low, high);
+    classes = _mm_or_si128(classes, cls);
+    // Adding 0x60 with saturation sets bit 7 exactly in the classes from 0x20 up.
+    return ~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_adds_epu8(cls, _mm_set1_epi8(0x60)))) & 0xFFFFu;
+  }
+
+  [[gnu::target("ssse3")]] std::uint64_t other_upto64(const char* p, std::size_t n) { return other_by16(*this, p, n); }
+
+  [[gnu::target("ssse3")]] std::uint64_t other64(const char* p) { return other_by16(*this, p, 64); }
+
+  [[gnu::target("ssse3")]] unsigned bits() const {
+    // Most descriptions hold no trigger at all: one test then says so.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(classes, _mm_set1_epi8(kTriggerBits)), _mm_setzero_si128())) ==
+        0xFFFF) {
+      return 0;
+    }
+    return fold_lanes(classes);
+  }
+};
+
+/// The nibble lookups thirty-two bytes at a time, AVX2; sixteen to
+/// thirty-one bytes in one register from two overlapping loads.
+struct Avx2Kernel {
+  __m256i classes;
+
+  [[gnu::target("avx2")]] void init() { classes = _mm256_setzero_si256(); }
+
+  /// Takes thirty-two bytes; returns their other bits, bit k for byte k.
+  [[gnu::target("avx2")]] std::uint32_t other32(__m256i v) {
+    const __m256i nibble = _mm256_set1_epi8(0x0F);
+    const __m256i low = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kNibbles.low.data())),
+                                            _mm256_and_si256(v, nibble));
+    const __m256i high = _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(kNibbles.high.data())),
+                                             _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i cls = _mm256_and_si256(low, high);
+    classes = _mm256_or_si256(classes, cls);
+    return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_adds_epu8(cls, _mm256_set1_epi8(0x60))));
+  }
+
+  /// Sixteen bytes in the low lanes; the high ones hold zeros, no trigger.
+  [[gnu::target("avx2")]] std::uint32_t other16(__m128i v) {
+    return other32(_mm256_inserti128_si256(_mm256_setzero_si256(), v, 0)) & 0xFFFFu;
+  }
+
+  [[gnu::target("avx2")]] std::uint64_t other_upto64(const char* p, std::size_t n) {
+    if (n < 32) {
+      const std::uint32_t lanes = other32(
+          _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + n - 16), reinterpret_cast<const __m128i*>(p)));
+      return (lanes & 0xFFFFu) | std::uint64_t{lanes >> 16} << (n - 16);
+    }
+    const std::uint32_t front = other32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+    const std::uint32_t back = other32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + n - 32)));
+    return front | std::uint64_t{back} << (n - 32);
+  }
+
+  [[gnu::target("avx2")]] std::uint64_t other64(const char* p) { return other_upto64(p, 64); }
+
+  [[gnu::target("avx2")]] unsigned bits() const {
+    // Most descriptions hold no trigger at all: one test then says so.
+    if (_mm256_testz_si256(classes, _mm256_set1_epi8(kTriggerBits))) return 0;
+    return fold_lanes(_mm_or_si128(_mm256_castsi256_si128(classes), _mm256_extracti128_si256(classes, 1)));
+  }
+};
+
+/// The scan with one kernel: a text of up to 64 bytes in one word of other
+/// bits, gathered from loads that overlap rather than read past it; a
+/// longer one in words of 64, the last one ending with the text.
+template <typename Kernel>
+[[gnu::always_inline]] inline Triggers scan_with(const char* s, std::size_t n) {
+  Kernel kernel;
+  kernel.init();
+  if (n < 16) {
+    if (n == 0) return Triggers{0, false, true};
+    const ShortText text(s, n);
+    const std::uint64_t other = text.spread(kernel.other16(text.v));
+    return triggers_of(kernel.bits(), squeeze_cue_of(other, n));
+  }
+  if (n <= 64) {
+    const std::uint64_t other = kernel.other_upto64(s, n);
+    return triggers_of(kernel.bits(), squeeze_cue_of(other, n));
+  }
+  RunTracker runs;
+  runs.first(kernel.other64(s));
+  std::size_t at = 64;
+  for (; at + 64 <= n; at += 64) runs.next(kernel.other64(s + at), 64, at + 64 == n);
+  if (at < n) {
+    // The last 64 bytes, less those already taken.
+    const std::size_t rest = n - at;
+    runs.next(kernel.other64(s + n - 64) >> (64 - rest), rest, true);
+  }
+  return triggers_of(kernel.bits(), runs.runs != 0 || runs.ends);
+}
+
+Triggers scan_sse2(std::string_view text) { return scan_with<Sse2Kernel>(text.data(), text.size()); }
+
+[[gnu::target("ssse3")]] Triggers scan_ssse3(std::string_view text) {
+  return scan_with<Ssse3Kernel>(text.data(), text.size());
+}
+
+[[gnu::target("avx2")]] Triggers scan_avx2(std::string_view text) {
+  return scan_with<Avx2Kernel>(text.data(), text.size());
+}
+
+using ScanFunction = Triggers (*)(std::string_view);
+
+/// The scan of `kernel`.
+ScanFunction scan_of(ScanKernel kernel) {
+  switch (kernel) {
+    case ScanKernel::kAvx2:
+      return scan_avx2;
+    case ScanKernel::kSsse3:
+      return scan_ssse3;
+    case ScanKernel::kSse2:
+      break;
+  }
+  return scan_sse2;
+}
+
+/// The widest kernel the processor runs.
+ScanKernel widest_kernel() {
+  if (scan_kernel_runs(ScanKernel::kAvx2)) return ScanKernel::kAvx2;
+  if (scan_kernel_runs(ScanKernel::kSsse3)) return ScanKernel::kSsse3;
+  return ScanKernel::kSse2;
 }
 
 #endif  // __x86_64__
@@ -248,35 +421,38 @@ Triggers scan_triggers_bytewise(std::string_view text) {
 
 #if defined(__x86_64__)
 
-/// The length from which the AVX2 scan is taken, where the processor has it.
-constexpr std::size_t kAvx2From = 64;
-
-Triggers scan_triggers_sse2(std::string_view text) { return scan_words_sse2(text); }
-
-bool triggers_use_avx2() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
+bool scan_kernel_runs(ScanKernel kernel) {
+  switch (kernel) {
+    case ScanKernel::kAvx2:
+      return __builtin_cpu_supports("avx2");
+    case ScanKernel::kSsse3:
+      return __builtin_cpu_supports("ssse3");
+    case ScanKernel::kSse2:
+      break;
+  }
+  return true;
 }
 
-// The AVX2 scan pays only on long texts: on the benchmark listing, whose
-// descriptions run to some forty bytes, taking every text of 32 bytes or
-// more through it cost 17.1 million instructions against 12.3 million with
-// SSE2 alone (callgrind, 5 MB, all switches, one thread), the rest of a
-// text shorter than 64 bytes going through the sixteen-byte blocks anyway.
-// On long texts it does pay: the micro-benchmarks BM_ScanTriggers*
-// (filters_perftest.cc, g++ 12, Release) scan texts of about 1,000 bytes at
-// 12.9 GB/s this way against 5.5 GB/s with SSE2 alone and 0.56 GB/s a byte
-// at a time; the description lines at 2.29, 2.19 and 0.55 GB/s.
+Triggers scan_triggers_with(ScanKernel kernel, std::string_view text) { return scan_of(kernel)(text); }
+
 Triggers scan_triggers(std::string_view text) {
-  if (text.size() >= kAvx2From && triggers_use_avx2()) return scan_avx2(text);
-  return scan_triggers_sse2(text);
+  // Chosen at the first call. The threads that may race to it all store the
+  // same pointer, and an atomic with no guard leaves the call one load and
+  // one jump: it is made for every description.
+  static std::atomic<ScanFunction> chosen{nullptr};
+  ScanFunction scan = chosen.load(std::memory_order_relaxed);
+  if (scan == nullptr) {
+    scan = scan_of(widest_kernel());
+    chosen.store(scan, std::memory_order_relaxed);
+  }
+  return scan(text);
 }
 
 #else
 
-Triggers scan_triggers_sse2(std::string_view text) { return scan_triggers_bytewise(text); }
+bool scan_kernel_runs(ScanKernel) { return false; }
 
-bool triggers_use_avx2() { return false; }
+Triggers scan_triggers_with(ScanKernel, std::string_view text) { return scan_triggers_bytewise(text); }
 
 Triggers scan_triggers(std::string_view text) { return scan_triggers_bytewise(text); }
 

@@ -18,21 +18,29 @@ struct Triggers {
   bool squeeze = false;  ///< squeeze_graphics may change the text (squeeze_may_change)
 };
 
-/// The triggers of `text`, in one vector pass: sixteen bytes at a time with
-/// SSE2, which every x86-64 machine has, or thirty-two with AVX2 where the
-/// processor has it (chosen once, at the first call); a byte at a time on
-/// other machines.
+/// The ways the vector scan can class the bytes, from the one every x86-64
+/// machine runs to the widest.
+enum class ScanKernel {
+  kSse2,   ///< sixteen bytes at a time, one compare per class
+  kSsse3,  ///< sixteen bytes at a time, every class from two nibble lookups
+  kAvx2,   ///< the nibble lookups thirty-two bytes at a time
+};
+
+/// The triggers of `text`, in one vector pass with the widest kernel the
+/// processor runs (chosen once, at the first call); a byte at a time on
+/// machines other than x86-64.
 Triggers scan_triggers(std::string_view text);
 
-/// The same, sixteen bytes at a time whatever the processor: for the tests
-/// and the benchmarks, which hold the two widths against each other.
-Triggers scan_triggers_sse2(std::string_view text);
+/// The same with the kernel named, which the processor must run
+/// (scan_kernel_runs): for the tests and the benchmarks, which hold the
+/// kernels against each other.
+Triggers scan_triggers_with(ScanKernel kernel, std::string_view text);
+
+/// True when the processor runs `kernel`.
+bool scan_kernel_runs(ScanKernel kernel);
 
 /// The same, a byte at a time: what the vector scans must agree with.
 Triggers scan_triggers_bytewise(std::string_view text);
-
-/// True when the processor runs the AVX2 scan.
-bool triggers_use_avx2();
 
 }  // namespace vork
 

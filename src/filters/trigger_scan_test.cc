@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "filters/color_strippers.h"
 #include "filters/content_filters.h"
@@ -18,11 +21,20 @@ std::string Show(const Triggers& t) {
 
 /// Every scan of `text`, each against what the byte-at-a-time one finds and
 /// against what the filters do with the text: a trigger found absent must
-/// mean the filter leaves the text as it is.
+/// mean the filter leaves the text as it is. The vector scans read a copy
+/// in a heap block of the text's own size, so that the address sanitizer
+/// sees any read past its end.
 void ExpectScansAgree(const std::string& text) {
   const Triggers want = scan_triggers_bytewise(text);
-  EXPECT_EQ(Show(scan_triggers_sse2(text)), Show(want)) << text.size();
-  EXPECT_EQ(Show(scan_triggers(text)), Show(want)) << text.size();
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::memcpy(exact.get(), text.data(), text.size());
+  const std::string_view copy(exact.get(), text.size());
+  for (const ScanKernel kernel : {ScanKernel::kSse2, ScanKernel::kSsse3, ScanKernel::kAvx2}) {
+    if (scan_kernel_runs(kernel)) {
+      EXPECT_EQ(Show(scan_triggers_with(kernel, copy)), Show(want)) << static_cast<int>(kernel) << " " << text.size();
+    }
+  }
+  EXPECT_EQ(Show(scan_triggers(copy)), Show(want)) << text.size();
   EXPECT_EQ(want.colors, color_lead_ins(text));
   EXPECT_EQ(want.squeeze, squeeze_may_change(text));
   if (!want.squeeze) {

@@ -9,14 +9,30 @@
 
 namespace vork {
 
-std::string_view prepare_description(std::string_view cut, const RunOptions& options, const DizList& list,
-                                     std::string& text, std::string& key) {
+namespace {
+
+/// The tests after the colour strippers: the content test, the STRIPDIZ
+/// lookup and the ZIPZAP labels. True when `view` stays. `may_hold_codes`
+/// is false when the text is known to hold no colour lead byte.
+bool passes_tests(std::string_view view, const RunOptions& options, const DizList& list, std::string& key,
+                  bool may_hold_codes) {
+  if (!content_test(view, options.ratio)) return false;
+  // Without a list there is nothing to look up.
+  if (!list.matcher.empty() && find_description(list, options.case_sensitive, view, key, may_hold_codes)) {
+    return false;
+  }
+  return !(options.zipzap && is_zipzap_line(view));
+}
+
+}  // namespace
+
+std::string_view prepare_filtered(std::string_view cut, const RunOptions& options, const DizList& list,
+                                  std::string& text, std::string& key) {
   if (cut.empty()) return {};
   // One scan tells which filters have anything to act on; the text is copied
-  // only for those, and a description with nothing to act on is written
-  // from the line as read.
-  const bool filters = options.colors != 0 || options.graphics || options.high_ascii;
-  const Triggers found = filters ? scan_triggers(cut) : Triggers{};
+  // once, and only for those, and a description with nothing to act on is
+  // written from the line as read.
+  const Triggers found = scan_triggers(cut);
   std::string_view view = cut;
   bool squeeze = options.graphics && found.squeeze;
   if (const ColorSet colors = options.colors & found.colors) {
@@ -26,15 +42,9 @@ std::string_view prepare_description(std::string_view cut, const RunOptions& opt
     // Taking codes out may bring graphics bytes together, or part them.
     squeeze = options.graphics && squeeze_may_change(view);
   }
-  if (!content_test(view, options.ratio)) return {};
-  // The scan, when it ran, looked for the lead bytes of every family, and
-  // stripping takes codes out without bringing any in. Without a list there
-  // is nothing to look up.
-  if (!list.matcher.empty() &&
-      find_description(list, options.case_sensitive, view, key, !filters || found.colors != 0)) {
-    return {};
-  }
-  if (options.zipzap && is_zipzap_line(view)) return {};
+  // The scan looked for the lead bytes of every family, and stripping takes
+  // codes out without bringing any in.
+  if (!passes_tests(view, options, list, key, found.colors != 0)) return {};
   // Stripping never brings a high byte in, so the scan's answer holds.
   const bool high = options.high_ascii && found.high;
   if (squeeze || high) {
@@ -44,6 +54,12 @@ std::string_view prepare_description(std::string_view cut, const RunOptions& opt
     view = text;
   }
   return view;
+}
+
+std::string_view prepare_unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
+                                    std::string& key) {
+  if (cut.empty()) return {};
+  return passes_tests(cut, options, list, key, true) ? cut : std::string_view{};
 }
 
 }  // namespace vork

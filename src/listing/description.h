@@ -23,13 +23,28 @@ inline std::string_view cut_description(std::string_view line, std::size_t from)
   return line.substr(begin, end - begin);
 }
 
+/// prepare_description when a colour, graphics or high-ASCII switch is on.
+std::string_view prepare_filtered(std::string_view cut, const RunOptions& options, const DizList& list,
+                                  std::string& text, std::string& key);
+
+/// prepare_description when no switch filters the text: only the tests
+/// that drop a description run.
+std::string_view prepare_unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
+                                    std::string& key);
+
 /// Runs a body line's description text, as cut, through the pipeline: the
 /// colour strippers the switches select, the content test, the STRIPDIZ
 /// lookup (its key built in `key`), the content filters, the empty test.
 /// Returns the text that survives, empty when none does: `cut` itself when
-/// no filter changed it, else the cleaned copy in `text`.
-std::string_view prepare_description(std::string_view cut, const RunOptions& options, const DizList& list,
-                                     std::string& text, std::string& key);
+/// no filter changed it, else the cleaned copy in `text`. The two ways are
+/// told apart here, so that each is one call with only its own work.
+inline std::string_view prepare_description(std::string_view cut, const RunOptions& options, const DizList& list,
+                                            std::string& text, std::string& key) {
+  if (options.colors != 0 || options.graphics || options.high_ascii) {
+    return prepare_filtered(cut, options, list, text, key);
+  }
+  return prepare_unfiltered(cut, options, list, key);
+}
 
 }  // namespace vork
 
