@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -66,7 +67,10 @@ class LineReader {
   /// line without a line feed is a line too, except the end-of-file mark
   /// (is_end_of_file_mark), which counts as the end.
   /// kInterrupted: a break or a stop came while the read was blocked.
-  Line read_line();
+  Line read_line() {
+    if (const std::size_t length = buffered_line_length(); length > 0) return hand_out(length);
+    return read_line_on();
+  }
 
   /// Reads ahead once more, handing nothing out, when fewer than `size`
   /// bytes wait and the input has not ended (a failed or interrupted read
@@ -93,6 +97,32 @@ class LineReader {
 
   /// Reads more bytes behind those not yet handed out.
   Result refill();
+
+  /// The length of the whole line that begins the bytes not yet handed out
+  /// (see whole_line_length), or 0 when it is not all read yet.
+  std::size_t buffered_line_length() const {
+    const std::size_t available = end_ - begin_;
+    const std::size_t window = available < kMaxLine ? available : kMaxLine;
+    const char* start = buffer_.get() + begin_;
+    if (const void* feed = window > 0 ? std::memchr(start, '\n', window) : nullptr) {
+      return static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
+    }
+    return window == kMaxLine ? kMaxLine : 0;
+  }
+
+  /// Hands out the first `length` bytes not yet handed out as a line.
+  Line hand_out(std::size_t length) {
+    const char* start = buffer_.get() + begin_;
+    begin_ += length;
+    // A piece without its line feed is open: the next line continues it.
+    const bool continues = in_long_line_;
+    in_long_line_ = start[length - 1] != '\n';
+    return {Result::kLine, std::string_view(start, length), continues};
+  }
+
+  /// read_line once the bytes buffered hold no whole line: reads on until
+  /// they do or the input ends.
+  Line read_line_on();
 
   int fd_;
   bool regular_;  // a regular file, whose reads never block
