@@ -18,14 +18,6 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 }  // namespace
 
-std::size_t LineReader::first_line_length(std::string_view bytes) {
-  const std::size_t window = bytes.size() < kMaxLine ? bytes.size() : kMaxLine;
-  if (const void* lf = std::memchr(bytes.data(), '\n', window)) {
-    return static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
-  }
-  return window;
-}
-
 LineReader::LineReader(int fd, FileSystem& files, const StopToken& stop)
     : fd_(fd),
       regular_(is_regular_file(fd)),

@@ -36,7 +36,13 @@ class LineReader {
 
   /// The length of the first line of `bytes`, which hold whole lines as a
   /// reader handed them out: up to its line feed, at most kMaxLine.
-  static std::size_t first_line_length(std::string_view bytes);
+  static std::size_t first_line_length(std::string_view bytes) {
+    const std::size_t window = bytes.size() < kMaxLine ? bytes.size() : kMaxLine;
+    if (const void* lf = window > 0 ? std::memchr(bytes.data(), '\n', window) : nullptr) {
+      return static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+    }
+    return window;
+  }
 
   /// Where a line ends, the one rule the reader and whoever cuts its input
   /// elsewhere follow: the length of the first line of `bytes` once it is
@@ -101,13 +107,7 @@ class LineReader {
   /// The length of the whole line that begins the bytes not yet handed out
   /// (see whole_line_length), or 0 when it is not all read yet.
   std::size_t buffered_line_length() const {
-    const std::size_t available = end_ - begin_;
-    const std::size_t window = available < kMaxLine ? available : kMaxLine;
-    const char* start = buffer_.get() + begin_;
-    if (const void* feed = window > 0 ? std::memchr(start, '\n', window) : nullptr) {
-      return static_cast<std::size_t>(static_cast<const char*>(feed) - start) + 1;
-    }
-    return window == kMaxLine ? kMaxLine : 0;
+    return whole_line_length(std::string_view(buffer_.get() + begin_, end_ - begin_));
   }
 
   /// Hands out the first `length` bytes not yet handed out as a line.
