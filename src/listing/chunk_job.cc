@@ -115,7 +115,7 @@ bool ChunkJob::consume(std::size_t item) {
   PassResult r = chunk.result;
   if (r == PassResult::kGoOn && break_requested()) r = PassResult::kBreak;
   if (r == PassResult::kGoOn) {
-    io_.output.write_block(chunk.output.bytes());
+    io_.output.write(chunk.output.bytes());
     counts_ += chunk.counts;
     if (!options_.quiet) io_.progress.update_progress(counts_.bytes_read);
     r = break_or_write_error(io_.output);

@@ -34,21 +34,6 @@ class OutputFile final : public OutputBuffer {
   /// Starts writing to `fd`, which it owns from now on.
   void open(FileDescriptor fd);
 
-  /// The size from which write_block() hands bytes to the file as they
-  /// stand rather than through the buffer.
-  static constexpr std::size_t kStraightBytes = kBufferSize / 8;
-
-  /// Appends a block of bytes built elsewhere, such as a chunk's output: one
-  /// of kStraightBytes or more is written from where it stands, after what
-  /// is buffered, with no copy into the buffer; a smaller one is buffered.
-  void write_block(std::string_view bytes) {
-    if (bytes.size() < kStraightBytes) {
-      write(bytes);
-    } else if (flush()) {
-      write_through(bytes.data(), bytes.size());
-    }
-  }
-
   /// Writes out what is buffered; false once anything failed.
   bool flush();
 
