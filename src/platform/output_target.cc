@@ -136,11 +136,14 @@ OutputTarget::OutputTarget(const std::string& name, FileSystem& files) : files_(
     fd_ = std::move(direct);  // written directly, as ever, and never deleted
     return;
   }
-  direct.close();  // a regular file is never written in place
+  // A regular file is never written in place: it is kept open, unwritten,
+  // for previous_file().
   if (replacing_refused(files, target_, previous)) {
     refuse(OutputRefusal::kStickyFolder, 0);
   } else if (!open_temporary(previous.st_mode & 07777, previous.st_uid, previous.st_gid)) {
     refuse(OutputRefusal::kNoTemporary, errno);
+  } else {
+    previous_ = std::move(direct);
   }
 }
 
@@ -184,6 +187,7 @@ bool OutputTarget::open_temporary(mode_t mode, uid_t uid, gid_t gid) {
 }
 
 bool OutputTarget::put_in_place() {
+  previous_.close();
   if (!temporary_.empty() && !files_->rename_file(temporary_, target_)) {
     replace_error_ = errno;
     return false;
