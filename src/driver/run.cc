@@ -355,7 +355,7 @@ std::optional<ExitStatus> process(Job& job) {
 
   Progress progress(console, job.stats.old_size, !options.quiet && console.is_terminal());
   const Parallelism parallelism = parallelism_for(job.stats.old_size);
-  PassContext io{job.buffers->reader, output, progress, job.list, parallelism, job.stop, job.target->previous_file()};
+  PassContext io{job.buffers->reader, output, progress, job.list, parallelism, job.stop};
   const PassResult result = process_within_memory(io, job.line.layout == LayoutChoice::kAuto, options, job.stats);
   job.layout = options.layout;
   set_status_line({}, false);

@@ -1,7 +1,5 @@
 #include "listing/chunk_job.h"
 
-#include <fcntl.h>
-
 #include <new>
 
 #include "listing/pass_steps.h"
@@ -128,13 +126,7 @@ bool ChunkJob::consume(std::size_t item) {
   return false;
 }
 
-void ChunkJob::consumer_thread_begins() {
-  watch_io_thread(kWritingThread);
-  // Until the first chunk is cleaned the writer has nothing to write: it
-  // lets go of the pages of the previous output meanwhile, which would
-  // otherwise be done when the new output takes its place, after the pass.
-  if (io_.previous_output >= 0) (void)::posix_fadvise(io_.previous_output, 0, 0, POSIX_FADV_DONTNEED);
-}
+void ChunkJob::consumer_thread_begins() { watch_io_thread(kWritingThread); }
 
 void ChunkJob::consumer_thread_ends() {
   unwatch_io_thread(kWritingThread);

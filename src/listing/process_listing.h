@@ -22,9 +22,6 @@ struct PassContext {
   const DizList& list;
   Parallelism parallelism;
   StopToken& stop;  ///< what `input` and `output` give up on, and what the pass's threads stop them with
-  /// The file the output replaces once it is complete, whose pages in memory
-  /// a thread of the pass with nothing to do yet lets go of; -1: none.
-  int previous_output = -1;
 };
 
 /// The header pass, then the body pass over every line, until the input is

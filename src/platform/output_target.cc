@@ -136,14 +136,11 @@ OutputTarget::OutputTarget(const std::string& name, FileSystem& files) : files_(
     fd_ = std::move(direct);  // written directly, as ever, and never deleted
     return;
   }
-  // A regular file is never written in place: it is kept open, unwritten,
-  // for previous_file().
+  direct.close();  // a regular file is never written in place
   if (replacing_refused(files, target_, previous)) {
     refuse(OutputRefusal::kStickyFolder, 0);
   } else if (!open_temporary(previous.st_mode & 07777, previous.st_uid, previous.st_gid)) {
     refuse(OutputRefusal::kNoTemporary, errno);
-  } else {
-    previous_ = std::move(direct);
   }
 }
 
@@ -187,7 +184,6 @@ bool OutputTarget::open_temporary(mode_t mode, uid_t uid, gid_t gid) {
 }
 
 bool OutputTarget::put_in_place() {
-  previous_.close();
   if (!temporary_.empty() && !files_->rename_file(temporary_, target_)) {
     replace_error_ = errno;
     return false;

@@ -70,12 +70,6 @@ class OutputTarget {
   /// The descriptor to write the listing to, handed over once.
   FileDescriptor begin() { return std::move(fd_); }
 
-  /// The previous output that the listing is to replace, open until it is
-  /// replaced: its pages in memory may be let go of while the run goes on,
-  /// which the replacement would otherwise do at its end. -1 when there is
-  /// none.
-  int previous_file() const { return previous_.get(); }
-
   /// Once the listing is written and closed without error: renames the
   /// temporary file over the output. False when that fails.
   bool put_in_place();
@@ -99,7 +93,6 @@ class OutputTarget {
 
   FileSystem* files_ = nullptr;  ///< none for standard output, which has no temporary file
   FileDescriptor fd_;
-  FileDescriptor previous_;  ///< see previous_file()
   OutputRefusal refusal_ = OutputRefusal::kNone;
   std::string target_;     ///< the file the name stands for: the name, or a symbolic link's target
   std::string temporary_;  ///< the temporary file; empty when written directly
