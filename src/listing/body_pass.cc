@@ -34,7 +34,10 @@ void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, PassC
   writer_.heading_line(line, out, counts);
 }
 
-void BodyPass::write_description_line(std::string_view text, OutputBuffer& out, PassCounts& counts) {
+// Inlined into take_line_in, which calls it for nearly every line: left out
+// of line, its call cost about as much as the writes it makes.
+[[gnu::always_inline]] inline void BodyPass::write_description_line(std::string_view text, OutputBuffer& out,
+                                                                    PassCounts& counts) {
   writer_.description_line(trimmed_view(text), awaiting_description_, out, counts);
   awaiting_description_ = false;
 }

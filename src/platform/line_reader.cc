@@ -18,14 +18,6 @@ constexpr std::size_t kBufferSize = 1 << 18;
 
 }  // namespace
 
-std::size_t LineReader::first_line_length(std::string_view bytes) {
-  const std::size_t window = bytes.size() < kMaxLine ? bytes.size() : kMaxLine;
-  if (const void* lf = std::memchr(bytes.data(), '\n', window)) {
-    return static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
-  }
-  return window;
-}
-
 LineReader::LineReader(int fd, FileSystem& files, const StopToken& stop)
     : fd_(fd),
       regular_(is_regular_file(fd)),
@@ -99,27 +91,19 @@ std::string_view LineReader::take_buffered() {
   return bytes;
 }
 
-LineReader::Line LineReader::read_line() {
+LineReader::Line LineReader::read_line_on() {
   for (;;) {
-    const char* start = buffer_.get() + begin_;
-    const std::size_t available = end_ - begin_;
-    if (const std::size_t length = whole_line_length(std::string_view(start, available)); length > 0) {
-      // A piece without its line feed is open: the next line continues it.
-      begin_ += length;
-      const bool continues = in_long_line_;
-      in_long_line_ = start[length - 1] != '\n';
-      return {Result::kLine, std::string_view(start, length), continues};
-    }
     if (at_end_) {
+      const std::string_view rest(buffer_.get() + begin_, end_ - begin_);
       begin_ = end_;
-      const std::string_view rest(start, available);
       if (rest.empty() || is_end_of_file_mark(rest)) return {Result::kEnd, {}};
       const bool continues = in_long_line_;
       in_long_line_ = false;
-      return {Result::kLine, std::string_view(start, available), continues};
+      return {Result::kLine, rest, continues};
     }
     const Result r = refill();
     if (r == Result::kError || r == Result::kInterrupted) return {r, {}};
+    if (const std::size_t length = buffered_line_length(); length > 0) return hand_out(length);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -35,7 +36,13 @@ class LineReader {
 
   /// The length of the first line of `bytes`, which hold whole lines as a
   /// reader handed them out: up to its line feed, at most kMaxLine.
-  static std::size_t first_line_length(std::string_view bytes);
+  static std::size_t first_line_length(std::string_view bytes) {
+    const std::size_t window = bytes.size() < kMaxLine ? bytes.size() : kMaxLine;
+    if (const void* lf = window > 0 ? std::memchr(bytes.data(), '\n', window) : nullptr) {
+      return static_cast<std::size_t>(static_cast<const char*>(lf) - bytes.data()) + 1;
+    }
+    return window;
+  }
 
   /// Where a line ends, the one rule the reader and whoever cuts its input
   /// elsewhere follow: the length of the first line of `bytes` once it is
@@ -66,7 +73,10 @@ class LineReader {
   /// line without a line feed is a line too, except the end-of-file mark
   /// (is_end_of_file_mark), which counts as the end.
   /// kInterrupted: a break or a stop came while the read was blocked.
-  Line read_line();
+  Line read_line() {
+    if (const std::size_t length = buffered_line_length(); length > 0) return hand_out(length);
+    return read_line_on();
+  }
 
   /// Reads ahead once more, handing nothing out, when fewer than `size`
   /// bytes wait and the input has not ended (a failed or interrupted read
@@ -93,6 +103,26 @@ class LineReader {
 
   /// Reads more bytes behind those not yet handed out.
   Result refill();
+
+  /// The length of the whole line that begins the bytes not yet handed out
+  /// (see whole_line_length), or 0 when it is not all read yet.
+  std::size_t buffered_line_length() const {
+    return whole_line_length(std::string_view(buffer_.get() + begin_, end_ - begin_));
+  }
+
+  /// Hands out the first `length` bytes not yet handed out as a line.
+  Line hand_out(std::size_t length) {
+    const char* start = buffer_.get() + begin_;
+    begin_ += length;
+    // A piece without its line feed is open: the next line continues it.
+    const bool continues = in_long_line_;
+    in_long_line_ = start[length - 1] != '\n';
+    return {Result::kLine, std::string_view(start, length), continues};
+  }
+
+  /// read_line once the bytes buffered hold no whole line: reads on until
+  /// they do or the input ends.
+  Line read_line_on();
 
   int fd_;
   bool regular_;  // a regular file, whose reads never block

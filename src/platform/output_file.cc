@@ -1,5 +1,6 @@
 #include "platform/output_file.h"
 
+#include <fcntl.h>
 #include <poll.h>
 
 #include <cerrno>
@@ -21,6 +22,16 @@ void OutputFile::open(FileDescriptor fd) {
   failed_ = false;
   error_ = 0;
   written_ = 0;
+  regular_ = fd_.is_open() && is_regular_file(fd_.get());
+  written_back_ = 0;
+}
+
+void OutputFile::start_writeback() {
+  // The whole file: the pages written out already are passed over, and the
+  // offset a file handed over as standard output began at does not matter.
+  // A failure changes nothing: writing out then happens later, as ever.
+  (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+  written_back_ = written_;
 }
 
 bool OutputFile::write_through(const char* data, std::size_t size) {
@@ -48,6 +59,7 @@ bool OutputFile::write_through(const char* data, std::size_t size) {
     failed_ = true;
     return false;
   }
+  if (regular_ && written_ - written_back_ >= kWritebackBytes) start_writeback();
   return true;
 }
 

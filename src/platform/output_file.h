@@ -22,6 +22,10 @@ class OutputFile final : public OutputBuffer {
   /// The bytes the buffer holds: output is written in blocks of this size.
   static constexpr std::size_t kBufferSize = 1 << 18;
 
+  /// To a regular file, the system is asked to start writing the bytes out
+  /// to the disk each time this many more were written.
+  static constexpr std::int64_t kWritebackBytes = std::int64_t{8} << 20;
+
   /// Takes the buffer, with no file yet: a run allocates it before it
   /// creates its output. Throws std::bad_alloc.
   OutputFile(FileSystem& files, const StopToken& stop);
@@ -56,6 +60,11 @@ class OutputFile final : public OutputBuffer {
   void overflow(std::string_view bytes) override;
   /// Writes out `size` bytes unbuffered; false once anything failed.
   bool write_through(const char* data, std::size_t size);
+  /// Asks the system to start writing what the file holds out to the disk,
+  /// without waiting for it: the disk then works while the run goes on, and
+  /// the new file is not left to be written out all at once when it takes
+  /// the place of the previous output. Only a hint: it changes no byte.
+  void start_writeback();
 
   FileSystem& files_;
   const StopToken& stop_;
@@ -63,6 +72,8 @@ class OutputFile final : public OutputBuffer {
   std::unique_ptr<char[]> buffer_;
   int error_ = 0;
   std::int64_t written_ = 0;
+  bool regular_ = false;           ///< the file is a regular file, whose writing out can be started
+  std::int64_t written_back_ = 0;  ///< written_ when writing out was last started
 };
 
 }  // namespace vork

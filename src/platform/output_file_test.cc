@@ -9,6 +9,7 @@
 
 #include "testing/fault_file_system.h"
 #include "testing/memory_file.h"
+#include "testing/scratch_folder.h"
 
 namespace vork {
 namespace {
@@ -39,6 +40,29 @@ TEST(OutputFile, KeepsTheFirstFailedWriteButNotAStop) {
   stopped.write("more");
   EXPECT_FALSE(stopped.close());
   EXPECT_EQ(stopped.error(), 0);
+}
+
+TEST(OutputFile, StartingTheWritingOutChangesNoByte) {
+  // Past the size at which the system is asked to start writing the file
+  // out, every byte still arrives once, in order, and the count is right.
+  const test::ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.path("out.lst");
+  SystemFileSystem system;
+  const StopToken never;
+  std::string expected;
+  {
+    OutputFile output(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), system, never);
+    for (int block = 0; expected.size() <= 2 * OutputFile::kWritebackBytes; ++block) {
+      const std::string bytes(OutputFile::kBufferSize / 3 + static_cast<std::size_t>(block % 7),
+                              static_cast<char>('a' + block % 26));
+      output.write(bytes);
+      expected += bytes;
+    }
+    ASSERT_TRUE(output.close());
+    EXPECT_EQ(output.bytes_written(), static_cast<std::int64_t>(expected.size()));
+  }
+  EXPECT_EQ(folder.read("out.lst"), expected);
 }
 
 }  // namespace
