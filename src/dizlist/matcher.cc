@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -13,191 +12,23 @@ namespace vork {
 
 namespace {
 
-/// Marks a state whose first child is not known yet during the build.
-constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
-
-/// Child ranges up to this size are scanned; longer ones are searched by halving.
-constexpr std::uint32_t kLinearScan = 8;
-
-/// Dense rows: at least the root and every state one byte deep, at most
-/// 1 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
-/// they cost about four times the text. The start filter lets few texts
-/// reach the walk, so more rows would cost memory and save little: on 5 MB
-/// of the benchmark listing with 10,000 phrases, 4 MiB of rows took the
-/// walk 0.16 million instructions fewer of 115 million.
-constexpr std::size_t kMinDenseRows = 257;
-constexpr std::size_t kMaxDenseRows = 1024;
-constexpr std::size_t kTextPerDenseRow = 256;
-
-/// The length of the prefix that `a` and `b` share, eight bytes at a time.
-std::size_t shared_prefix(std::string_view a, std::string_view b) {
-  const std::size_t limit = std::min(a.size(), b.size());
-  std::size_t shared = 0;
-  for (; shared + 8 <= limit; shared += 8) {
-    const std::uint64_t differ = load_word(a.data() + shared) ^ load_word(b.data() + shared);
-    if (differ != 0) return shared + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
-  }
-  while (shared < limit && a[shared] == b[shared]) ++shared;
-  return shared;
-}
-
-/// What one pass over the sorted entries tells of their trie: the prefix
-/// each entry shares with the one before it, the states at each depth (the
-/// root alone at depth 0), and the states in all. Entry i adds one state
-/// for each of its bytes past the prefix it shares.
-struct TrieShape {
-  std::vector<std::uint32_t> shared;
-  std::vector<std::size_t> at_depth;
-  std::size_t states = 1;
-};
-
-TrieShape trie_shape(std::string_view text, std::span<const std::size_t> starts) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  TrieShape shape;
-  shape.shared.resize(entries);
-  std::vector<std::ptrdiff_t> change(1, 0);  // at_depth as differences from one depth to the next
-  std::string_view before;
-  for (std::size_t i = 0; i < entries; ++i) {
-    const std::string_view entry = text.substr(starts[i], starts[i + 1] - starts[i]);
-    const std::size_t shared = i == 0 ? 0 : shared_prefix(before, entry);
-    shape.shared[i] = static_cast<std::uint32_t>(shared);
-    if (change.size() < entry.size() + 2) change.resize(entry.size() + 2, 0);
-    ++change[shared + 1];
-    --change[entry.size() + 1];
-    shape.states += entry.size() - shared;
-    before = entry;
-  }
-  shape.at_depth.assign(change.size(), 0);
-  shape.at_depth[0] = 1;
-  std::ptrdiff_t running = 0;
-  for (std::size_t d = 1; d < change.size(); ++d) {
-    running += change[d];
-    shape.at_depth[d] = static_cast<std::size_t>(running);
-  }
-  return shape;
-}
-
-/// The state reached from `state` on `byte` in the automaton held by the
-/// three arrays: the child on `byte` when there is one, else the same question
-/// put to the suffix link, down to the root's dense table.
-/// `dense` holds finished rows for the states below `dense_rows`.
-template <typename State>
-std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, const State* states,
-                      const unsigned char* labels, std::uint32_t state, unsigned char byte, std::uint32_t hit_bit) {
-  for (;;) {
-    if (state < dense_rows) return dense[std::size_t{state} * 256 + byte];
-    const std::uint32_t lo = states[state].first_child;
-    const std::uint32_t hi = states[state + 1].first_child;
-    if (hi - lo <= kLinearScan) {
-      for (std::uint32_t i = lo; i < hi; ++i) {
-        if (labels[i] == byte) return i;
-      }
-    } else {
-      const unsigned char* at = std::lower_bound(labels + lo, labels + hi, byte);
-      if (at != labels + hi && *at == byte) return static_cast<std::uint32_t>(at - labels);
-    }
-    state = states[state].link & ~hit_bit;
-  }
-}
-
-/// The trie in one pass over the sorted entries. States are numbered
-/// breadth first: each depth takes the numbers after the depth above, and
-/// within a depth the states come in the entries' order, which is the order
-/// of their parents and then of their bytes. So every state's children are
-/// consecutive and in ascending byte order. Each entry walks down the path
-/// it shares with the entry before and adds a state for each byte past it.
-/// A state that ends an entry gets `hit_bit` in its link.
-template <typename State>
-void build_trie(std::string_view text, std::span<const std::size_t> starts, const TrieShape& shape,
-                std::vector<State>& states, std::vector<unsigned char>& labels, std::uint32_t hit_bit) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  std::vector<std::uint32_t> next(shape.at_depth.size());  // the next free number at each depth
-  std::uint32_t first = 0;
-  for (std::size_t d = 0; d < next.size(); ++d) {
-    next[d] = first;
-    first += static_cast<std::uint32_t>(shape.at_depth[d]);
-  }
-  std::vector<std::uint32_t> path(shape.at_depth.size(), 0);  // the states of the entry before, by depth
-  for (std::size_t i = 0; i < entries; ++i) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
-    const std::size_t length = starts[i + 1] - starts[i];
-    for (std::size_t d = shape.shared[i]; d < length; ++d) {
-      const std::uint32_t child = next[d + 1]++;
-      const std::uint32_t parent = path[d];
-      if (states[parent].first_child == kUnset) states[parent].first_child = child;
-      labels[child] = entry[d];
-      path[d + 1] = child;
-    }
-    states[path[length]].link = hit_bit;
-  }
-}
-
-/// A state without children gets the first child of the next state, so that
-/// every range first_child[s] .. first_child[s + 1] is exact; the sentinel
-/// after the last state closes the last range.
-template <typename State>
-void close_child_ranges(std::vector<State>& states, std::uint32_t total) {
-  states[total].first_child = total;
-  for (std::uint32_t s = total; s-- > 0;) {
-    if (states[s].first_child == kUnset) states[s].first_child = states[s + 1].first_child;
-  }
-}
-
-/// Suffix links in breadth-first order, so a link's target (always
-/// shallower) is complete before it is used; the hit bit is inherited along
-/// the link. `root` is the root's row of transitions.
-template <typename State>
-void link_suffixes(const std::vector<std::uint32_t>& root, std::vector<State>& states,
-                   const std::vector<unsigned char>& labels, std::uint32_t total, std::uint32_t hit_bit) {
-  for (std::uint32_t s = 0; s < total; ++s) {
-    const std::uint32_t from = s == 0 ? 0 : states[s].link & ~hit_bit;
-    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) {
-      const std::uint32_t link =
-          s == 0 ? 0 : step_in(root.data(), 1, states.data(), labels.data(), from, labels[t], hit_bit);
-      states[t].link |= link | (states[link].link & hit_bit);
-    }
-  }
-}
-
-/// Dense rows of the `rows` shallowest states, in breadth-first order: a row
-/// is its suffix link's row (always an earlier state) with its own children
-/// put in.
-template <typename State>
-std::vector<std::uint32_t> dense_rows(const std::vector<std::uint32_t>& root, const std::vector<State>& states,
-                                      const std::vector<unsigned char>& labels, std::uint32_t rows,
-                                      std::uint32_t hit_bit) {
-  std::vector<std::uint32_t> dense(std::size_t{rows} * 256);
-  std::copy(root.begin(), root.end(), dense.begin());
-  for (std::uint32_t s = 1; s < rows; ++s) {
-    const auto row = dense.begin() + std::ptrdiff_t{s} * 256;
-    const auto from = dense.begin() + std::ptrdiff_t{states[s].link & ~hit_bit} * 256;
-    std::copy(from, from + 256, row);
-    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) row[labels[t]] = t;
-  }
-  return dense;
-}
-
-/// The start filter's bits and the windows they are taken over.
-struct StartFilter {
-  std::vector<std::uint64_t> bits;  ///< the near level's words, then the far level's
-  std::uint32_t window = 0;
-  std::uint64_t near_mask = 0;
-  std::uint32_t stride = 1;
-  std::uint32_t shortest = 0;
-  unsigned far_bits = 0;
-};
-
-/// Byte maps applied to the text as the automaton reads it.
-constexpr std::array<unsigned char, 256> kSame = [] {
-  std::array<unsigned char, 256> map{};
-  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i);
-  return map;
-}();
-constexpr std::array<unsigned char, 256> kLower = [] {
-  std::array<unsigned char, 256> map = kSame;
-  for (std::size_t c = 'A'; c <= 'Z'; ++c) map[c] = static_cast<unsigned char>(c - 'A' + 'a');
-  return map;
-}();
+/// The widest window: eight bytes, one word.
+constexpr std::uint32_t kMaxWidth = 8;
+/// The most windows a group indexes: the stride is cut down for groups of
+/// many entries, so that the index stays within a few bytes per entry's byte.
+constexpr std::size_t kMaxWindows = std::size_t{1} << 21;
+/// The longest stride: past it the lookups saved no longer pay for the
+/// larger index.
+constexpr std::size_t kMaxStride = 32;
+/// The far filter level's bits per window, as a power of two, and its bounds.
+constexpr unsigned kFarBitsPerWindow = 2;
+constexpr unsigned kMinFarBits = 12;
+constexpr unsigned kMaxFarBits = 24;
+/// The near filter level: a bit for each value of a window's first two bytes.
+constexpr std::size_t kNearWords = (std::size_t{1} << 16) / 64;
+/// How many places an entry's windows may be put at: spread from its start
+/// to its end.
+constexpr std::size_t kPlaces = 4;
 
 /// The eight bytes of `word` with A to Z made lower case, all at once: a
 /// byte below 0x80 that is at least 'A' and not above 'Z' gets its 0x20 bit.
@@ -215,153 +46,264 @@ constexpr std::uint64_t lower_word(std::uint64_t word) {
 static_assert(lower_word(0x405A'415B'60C1'7A61ull) == 0x407A'615B'60C1'7A61ull,
               "only A to Z change: '@' 'Z' 'A' '[' '`' 0xC1 'z' 'a'");
 
+/// A byte made lower case when it is A to Z.
+constexpr unsigned char lower_byte(unsigned char c) {
+  return static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+}
+
 /// The `bytes` bytes (1 to 8) at `p` as a window: byte k in bits 8k.
 inline std::uint64_t load_window(const unsigned char* p, std::size_t bytes) {
+  if (bytes == kMaxWidth) return load_word(reinterpret_cast<const char*>(p));
   std::uint64_t word = 0;
-  if (bytes == 8) {
-    std::memcpy(&word, p, 8);
-  } else {
-    for (std::size_t k = 0; k < bytes; ++k) word |= std::uint64_t{p[k]} << (8 * k);
-  }
+  for (std::size_t k = 0; k < bytes; ++k) word |= std::uint64_t{p[k]} << (8 * k);
   return word;
 }
 
-/// The longest window: eight bytes, one word.
-constexpr std::size_t kMaxWindow = 8;
+/// The window of `width` bytes at `at` of a text of `size` bytes, folded to
+/// lower case when `lower`: eight bytes are read at once where the text has them.
+inline std::uint64_t window_at(const unsigned char* text, std::size_t size, std::size_t at, std::uint32_t width,
+                               bool lower) {
+  std::uint64_t word = at + 8 <= size ? load_word(reinterpret_cast<const char*>(text + at)) : load_window(text + at, width);
+  if (width < kMaxWidth) word &= (std::uint64_t{1} << (8 * width)) - 1;
+  return lower ? lower_word(word) : word;
+}
 
-/// The most windows the start filter marks: the stride is cut down for
-/// lists of many entries, so that its far level stays within 2 MiB.
-constexpr std::size_t kMaxMarkedWindows = std::size_t{1} << 21;
-/// The longest stride: past it the lookups saved no longer pay for the
-/// larger filter.
-constexpr std::size_t kMaxStride = 32;
-/// The far level's bits per window marked, as a power of two, and its bounds.
-constexpr unsigned kFarBitsPerWindow = 4;
-constexpr unsigned kMinFarBits = 16;
-constexpr unsigned kMaxFarBits = 24;
+/// True when the `length` bytes at `text`, folded to lower case when
+/// `lower`, are those of `entry`.
+inline bool same_bytes(const unsigned char* text, const char* entry, std::size_t length, bool lower) {
+  std::size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    std::uint64_t word = load_word(reinterpret_cast<const char*>(text + k));
+    if (lower) word = lower_word(word);
+    if (word != load_word(entry + k)) return false;
+  }
+  for (; k < length; ++k) {
+    const unsigned char c = lower ? lower_byte(text[k]) : text[k];
+    if (c != static_cast<unsigned char>(entry[k])) return false;
+  }
+  return true;
+}
 
-/// The start filter: windows of as many bytes as the shortest entry has, up
-/// to eight, at offsets 0 to stride - 1 of every entry, where the shortest
-/// entry has room for that many windows; marked in a near level indexed by
-/// the window's first two bytes (`near_words` words) and a far level hashed
-/// from the whole window, as Matcher reads them.
-StartFilter start_filter(std::string_view text, std::span<const std::size_t> starts, std::size_t near_words) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  std::size_t shortest = std::numeric_limits<std::size_t>::max();
-  for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
-  if (entries == 0) shortest = 1;
-  StartFilter filter;
-  filter.window = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, kMaxWindow));
-  filter.near_mask = filter.window >= 2 ? 0xFFFF : 0xFF;
-  const std::size_t room = shortest - filter.window + 1;
-  const std::size_t budget = std::max<std::size_t>(1, kMaxMarkedWindows / std::max<std::size_t>(entries, 1));
-  filter.stride = static_cast<std::uint32_t>(std::min({room, budget, kMaxStride}));
-  filter.shortest =
-      static_cast<std::uint32_t>(std::min<std::size_t>(shortest, std::numeric_limits<std::uint32_t>::max()));
-  const std::size_t windows = entries * filter.stride;
-  unsigned far_bits = kMinFarBits;
+/// A hash of a whole entry, eight bytes at a time.
+std::uint64_t entry_hash(std::string_view entry) {
+  constexpr std::uint64_t kMul = 0x9E37'79B9'7F4A'7C15ull;
+  std::uint64_t h = (entry.size() + 1) * kMul;
+  std::size_t k = 0;
+  for (; k + 8 <= entry.size(); k += 8) h = std::rotl((h ^ load_word(entry.data() + k)) * kMul, 29);
+  if (k < entry.size()) {
+    h = std::rotl((h ^ load_window(reinterpret_cast<const unsigned char*>(entry.data() + k), entry.size() - k)) * kMul,
+                  29);
+  }
+  return (h ^ (h >> 32)) * kMul;
+}
+
+/// The group an entry's length puts it in: its window width.
+std::uint32_t width_for(std::size_t length) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(length, kMaxWidth));
+}
+
+/// The distinct entries of each width (index 1 to 8), in the list's order:
+/// equal entries found by a table of whole-entry hashes, the first one kept.
+std::array<std::vector<std::uint32_t>, kMaxWidth + 1> distinct_by_width(const EntryTexts& entries) {
+  std::array<std::vector<std::uint32_t>, kMaxWidth + 1> ids;
+  const std::size_t count = entries.size();
+  unsigned bits = 4;
+  while ((std::size_t{1} << bits) < count + count / 2) ++bits;
+  struct Slot {
+    std::uint32_t tag = 0;  // the hash's low bits
+    std::uint32_t id = 0;   // the entry's number plus one; 0 when the slot is free
+  };
+  std::vector<Slot> table(std::size_t{1} << bits);
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view entry = entries.entry(i);
+    const std::uint64_t h = entry_hash(entry);
+    const auto tag = static_cast<std::uint32_t>(h);
+    std::size_t slot = static_cast<std::size_t>(h >> (64 - bits));
+    bool seen = false;
+    for (; table[slot].id != 0; slot = (slot + 1) & mask) {
+      if (table[slot].tag == tag && entries.entry(table[slot].id - 1) == entry) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    table[slot] = Slot{tag, static_cast<std::uint32_t>(i + 1)};
+    ids[width_for(entry.size())].push_back(static_cast<std::uint32_t>(i));
+  }
+  return ids;
+}
+
+/// The group's shape for its entries: the stride the shortest leaves room
+/// for within the window budget, and the sizes of its filter and buckets.
+void plan_group(std::uint32_t width, std::size_t count, std::size_t shortest, std::uint32_t& stride,
+                unsigned& far_bits, unsigned& bucket_bits) {
+  const std::size_t room = shortest - width + 1;
+  const std::size_t budget = std::max<std::size_t>(1, kMaxWindows / std::max<std::size_t>(count, 1));
+  stride = static_cast<std::uint32_t>(std::min({room, budget, kMaxStride}));
+  const std::size_t windows = count * stride;
+  far_bits = kMinFarBits;
   while (far_bits < kMaxFarBits && (std::size_t{1} << far_bits) < (windows << kFarBitsPerWindow)) ++far_bits;
-  filter.far_bits = far_bits;
-  filter.bits.assign(near_words + (std::size_t{1} << (far_bits - 6)), 0);
-  for (std::size_t i = 0; i < entries; ++i) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
-    for (std::size_t offset = 0; offset < filter.stride; ++offset) {
-      const std::uint64_t head = load_window(entry + offset, filter.window);
-      const std::size_t n = static_cast<std::size_t>(head & filter.near_mask);
-      const std::size_t f = window_hash(head, far_bits);
-      filter.bits[n >> 6] |= std::uint64_t{1} << (n & 63);
-      filter.bits[near_words + (f >> 6)] |= std::uint64_t{1} << (f & 63);
+  bucket_bits = 4;
+  while ((std::size_t{1} << (bucket_bits + 1)) <= windows) ++bucket_bits;
+}
+
+/// Chooses where each entry's windows lie: among a few places from its
+/// start to its end, the one whose first and last windows fall in the
+/// emptiest buckets so far. Counts the windows of each bucket into
+/// `bucket_at`, one past the bucket.
+void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t stride, unsigned bucket_bits,
+                   const std::vector<std::uint32_t>& ids, std::vector<std::uint32_t>& placement,
+                   std::vector<std::uint32_t>& bucket_at) {
+  const bool placed = width == kMaxWidth;
+  if (placed) placement.assign(ids.size(), 0);
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const auto* entry = reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[ids[k]]);
+    const std::size_t length = entries.starts[ids[k] + 1] - entries.starts[ids[k]];
+    const std::size_t room = length - width - stride + 1;  // the last place
+    std::size_t best = 0;
+    if (placed && room > 0) {
+      std::size_t best_load = std::numeric_limits<std::size_t>::max();
+      for (std::size_t p = 0; p < kPlaces; ++p) {
+        const std::size_t at = room * p / (kPlaces - 1);
+        if (p > 0 && at == room * (p - 1) / (kPlaces - 1)) continue;
+        const std::size_t load = bucket_at[window_hash(load_window(entry + at, width), bucket_bits) + 1] +
+                                 bucket_at[window_hash(load_window(entry + at + stride - 1, width), bucket_bits) + 1];
+        if (load < best_load) {
+          best_load = load;
+          best = at;
+        }
+      }
+      placement[k] = static_cast<std::uint32_t>(best);
+    }
+    for (std::size_t j = 0; j < stride; ++j) ++bucket_at[window_hash(load_window(entry + best + j, width), bucket_bits) + 1];
+  }
+}
+
+/// Puts every window in its bucket and marks it in the filter: `bucket_at`
+/// comes in with the counts, one past each bucket, and leaves with where
+/// each bucket begins.
+void fill_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t stride, unsigned bucket_bits,
+                  unsigned far_bits, std::uint64_t near_mask, const std::vector<std::uint32_t>& ids,
+                  const std::vector<std::uint32_t>& placement, std::vector<std::uint32_t>& bucket_at,
+                  std::vector<std::uint32_t>& windows, std::vector<std::uint64_t>& filter) {
+  // Each bucket's end, one past it, then filled from the end down to its
+  // beginning, which is then moved to the bucket's own place.
+  for (std::size_t b = 1; b < bucket_at.size(); ++b) bucket_at[b] += bucket_at[b - 1];
+  const std::uint32_t total = bucket_at.back();
+  windows.resize(total);
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const auto* entry = reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[ids[k]]);
+    const std::size_t first = placement.empty() ? 0 : placement[k];
+    for (std::size_t j = 0; j < stride; ++j) {
+      const std::uint64_t window = load_window(entry + first + j, width);
+      windows[--bucket_at[window_hash(window, bucket_bits) + 1]] = static_cast<std::uint32_t>(k * stride + j);
+      const std::size_t n = static_cast<std::size_t>(window & near_mask);
+      const std::size_t f = window_hash(window, far_bits);
+      filter[n >> 6] |= std::uint64_t{1} << (n & 63);
+      filter[kNearWords + (f >> 6)] |= std::uint64_t{1} << (f & 63);
     }
   }
-  return filter;
+  std::copy(bucket_at.begin() + 1, bucket_at.end(), bucket_at.begin());
+  bucket_at.back() = total;
+}
+
+/// Marks the entries of a group of one- or two-byte windows, which are the
+/// entries themselves, in the near filter level alone.
+void mark_entries(const EntryTexts& entries, const std::vector<std::uint32_t>& ids, std::uint32_t width,
+                  std::vector<std::uint64_t>& filter) {
+  for (const std::uint32_t id : ids) {
+    const auto n = static_cast<std::size_t>(
+        load_window(reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[id]), width));
+    filter[n >> 6] |= std::uint64_t{1} << (n & 63);
+  }
 }
 
 }  // namespace
 
-bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
-  const TrieShape shape = trie_shape(text, starts);
-  const std::size_t count = shape.states;
-  // State numbers and the hit bit share 32 bits.
-  if (count >= kHit - 1) return false;
-  const auto total = static_cast<std::uint32_t>(count);
-
-  std::vector<State> states(count + 1, State{kUnset, 0});
-  std::vector<unsigned char> labels(count + 1, 0);
-  build_trie(text, starts, shape, states, labels, kHit);
-  close_child_ranges(states, total);
-  std::vector<std::uint32_t> root(256, 0);
-  for (std::uint32_t t = states[0].first_child; t < states[1].first_child; ++t) root[labels[t]] = t;
-  link_suffixes(root, states, labels, total, kHit);
-  const auto rows = static_cast<std::uint32_t>(
-      std::min<std::size_t>(count, std::clamp(text.size() / kTextPerDenseRow, kMinDenseRows, kMaxDenseRows)));
-  std::vector<std::uint32_t> dense = dense_rows(root, states, labels, rows, kHit);
-  StartFilter filter = start_filter(text, starts, kNearWords);
-
-  dense_rows_ = rows;
-  starts_filter_ = std::move(filter.bits);
-  window_ = filter.window;
-  near_mask_ = filter.near_mask;
-  stride_ = filter.stride;
-  shortest_ = filter.shortest;
-  far_bits_ = filter.far_bits;
-  dense_ = std::move(dense);
-  states_ = std::move(states);
-  labels_ = std::move(labels);
-  return true;
+void Matcher::build(const EntryTexts& entries) {
+  std::array<std::vector<std::uint32_t>, kMaxWidth + 1> ids = distinct_by_width(entries);
+  std::vector<Group> groups;
+  std::size_t distinct = 0;
+  for (std::uint32_t width = kMaxWidth; width >= 1; --width) {
+    if (ids[width].empty()) continue;
+    distinct += ids[width].size();
+    Group group;
+    group.width = width;
+    group.near_mask = width >= 2 ? 0xFFFF : 0xFF;
+    std::size_t shortest = std::numeric_limits<std::size_t>::max();
+    for (const std::uint32_t id : ids[width]) shortest = std::min<std::size_t>(shortest, entries.starts[id + 1] - entries.starts[id]);
+    group.shortest = static_cast<std::uint32_t>(shortest);
+    if (width <= 2) {
+      // The near level holds every window of one or two bytes exactly.
+      group.filter.assign(kNearWords, 0);
+      mark_entries(entries, ids[width], width, group.filter);
+    } else {
+      plan_group(width, ids[width].size(), shortest, group.stride, group.far_bits, group.bucket_bits);
+      group.bucket_at.assign((std::size_t{1} << group.bucket_bits) + 1, 0);
+      place_windows(entries, width, group.stride, group.bucket_bits, ids[width], group.placement, group.bucket_at);
+      group.filter.assign(kNearWords + (std::size_t{1} << (group.far_bits - 6)), 0);
+      fill_windows(entries, width, group.stride, group.bucket_bits, group.far_bits, group.near_mask, ids[width],
+                   group.placement, group.bucket_at, group.windows, group.filter);
+      group.ids = std::move(ids[width]);
+    }
+    ids[width] = {};
+    groups.push_back(std::move(group));
+  }
+  groups_ = std::move(groups);
+  distinct_ = distinct;
 }
 
-std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
-  return step_in(dense_.data(), dense_rows_, states_.data(), labels_.data(), state, byte, kHit);
-}
-
-std::uint64_t Matcher::window_at(std::string_view text, std::size_t at, bool lower) const {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  // Eight bytes at once where the text has them, else only the window's.
-  const std::uint64_t word = at + 8 <= text.size() ? load_window(p, 8) : load_window(p, window_);
-  const std::uint64_t head = window_ == 8 ? word : word & ((std::uint64_t{1} << (8 * window_)) - 1);
-  return lower ? lower_word(head) : head;
-}
-
-bool Matcher::contains_any(std::string_view text, bool case_sensitive) const {
-  if (empty() || text.size() < shortest_) return false;
-  // The windows at multiples of the stride, up to the last one that fits:
-  // the automaton starts stride_ - 1 bytes before the first that may begin
-  // or lie in an entry's first bytes. No match can begin before that, so
-  // the walk from there decides.
-  const std::size_t last = text.size() - window_;
-  for (std::size_t at = 0; at <= last; at += stride_) {
-    if (may_start_entry(window_at(text, at, !case_sensitive))) {
-      const std::size_t from = at >= stride_ - 1 ? at - (stride_ - 1) : 0;
-      return walk(text.substr(from), case_sensitive ? kSame : kLower);
+bool Matcher::group_contains(const Group& group, const EntryTexts& entries, const unsigned char* text,
+                             std::size_t size, bool lower) {
+  if (size < group.shortest) return false;
+  const std::uint64_t* near = group.filter.data();
+  const std::uint64_t* far = near + kNearWords;
+  const std::size_t last = size - group.width;
+  for (std::size_t at = 0; at <= last; at += group.stride) {
+    const std::uint64_t window = window_at(text, size, at, group.width, lower);
+    const std::size_t n = static_cast<std::size_t>(window & group.near_mask);
+    if ((near[n >> 6] & (std::uint64_t{1} << (n & 63))) == 0) continue;
+    if (group.width <= 2) return true;  // the window is an entry
+    const std::size_t f = window_hash(window, group.far_bits);
+    if ((far[f >> 6] & (std::uint64_t{1} << (f & 63))) == 0) continue;
+    // An entry whose window j lies `offset` bytes into it begins `offset`
+    // bytes before this one.
+    const std::size_t b = window_hash(window, group.bucket_bits);
+    for (std::uint32_t w = group.bucket_at[b]; w < group.bucket_at[b + 1]; ++w) {
+      const std::uint32_t k = group.windows[w] / group.stride;
+      const std::size_t offset = (group.placement.empty() ? 0 : group.placement[k]) + group.windows[w] % group.stride;
+      if (offset > at) continue;
+      const std::uint32_t id = group.ids[k];
+      const std::size_t length = entries.starts[id + 1] - entries.starts[id];
+      if (at - offset + length > size) continue;
+      if (same_bytes(text + at - offset, entries.text.data() + entries.starts[id], length, lower)) return true;
     }
   }
   return false;
 }
 
-bool Matcher::walk(std::string_view text, const std::array<unsigned char, 256>& fold) const {
-  const std::uint32_t* dense = dense_.data();
-  const std::uint32_t rows = dense_rows_;
-  const State* states = states_.data();
-  std::uint32_t state = 0;
-  for (const char ch : text) {
-    const unsigned char byte = fold[static_cast<unsigned char>(ch)];
-    state = state < rows ? dense[std::size_t{state} * 256 + byte] : step(state, byte);
-    if (states[state].link & kHit) return true;
+bool Matcher::contains_any(const EntryTexts& entries, std::string_view text, bool case_sensitive) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (const Group& group : groups_) {
+    if (group_contains(group, entries, bytes, text.size(), !case_sensitive)) return true;
   }
   return false;
 }
 
+std::size_t Matcher::memory_bytes() const {
+  std::size_t bytes = groups_.capacity() * sizeof(Group);
+  for (const Group& g : groups_) {
+    bytes += g.filter.capacity() * sizeof(std::uint64_t) +
+             (g.bucket_at.capacity() + g.windows.capacity() + g.ids.capacity() + g.placement.capacity()) *
+                 sizeof(std::uint32_t);
+  }
+  return bytes;
+}
+
 void Matcher::clear() {
-  dense_rows_ = 0;
-  starts_filter_ = {};
-  window_ = 0;
-  near_mask_ = 0;
-  stride_ = 1;
-  shortest_ = 0;
-  far_bits_ = 16;
-  dense_ = {};
-  states_ = {};
-  labels_ = {};
+  groups_ = {};
+  distinct_ = 0;
 }
 
 }  // namespace vork
