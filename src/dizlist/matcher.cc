@@ -16,7 +16,7 @@ namespace {
 constexpr std::uint32_t kMaxWidth = 8;
 /// The most windows a group indexes: the stride is cut down for groups of
 /// many entries, so that the index stays within a few bytes per entry's byte.
-constexpr std::size_t kMaxWindows = std::size_t{1} << 21;
+constexpr std::size_t kMaxWindows = std::size_t{1} << 19;
 /// The longest stride: past it the lookups saved no longer pay for the
 /// larger index.
 constexpr std::size_t kMaxStride = 32;
@@ -29,6 +29,13 @@ constexpr std::size_t kNearWords = (std::size_t{1} << 16) / 64;
 /// How many places an entry's windows may be put at: spread from its start
 /// to its end.
 constexpr std::size_t kPlaces = 4;
+/// How many entries ahead the build asks for the table rows it will touch:
+/// the tables of a large list outgrow the caches, and their rows are
+/// scattered.
+constexpr std::size_t kAhead = 16;
+
+/// Asks for the cache line of `p` ahead of its use.
+inline void prefetch(const void* p) { __builtin_prefetch(p, 1); }
 
 /// The eight bytes of `word` with A to Z made lower case, all at once: a
 /// byte below 0x80 that is at least 'A' and not above 'Z' gets its 0x20 bit.
@@ -115,9 +122,18 @@ std::array<std::vector<std::uint32_t>, kMaxWidth + 1> distinct_by_width(const En
   };
   std::vector<Slot> table(std::size_t{1} << bits);
   const std::size_t mask = table.size() - 1;
+  // The hashes of the next kAhead entries, their slots already asked for.
+  std::array<std::uint64_t, kAhead> ahead{};
+  const auto look_ahead = [&](std::size_t i) {
+    const std::uint64_t h = entry_hash(entries.entry(i));
+    ahead[i % kAhead] = h;
+    prefetch(&table[static_cast<std::size_t>(h >> (64 - bits))]);
+  };
+  for (std::size_t i = 0; i < std::min(count, kAhead); ++i) look_ahead(i);
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view entry = entries.entry(i);
-    const std::uint64_t h = entry_hash(entry);
+    const std::uint64_t h = ahead[i % kAhead];
+    if (i + kAhead < count) look_ahead(i + kAhead);
     const auto tag = static_cast<std::uint32_t>(h);
     std::size_t slot = static_cast<std::size_t>(h >> (64 - bits));
     bool seen = false;
@@ -148,27 +164,50 @@ void plan_group(std::uint32_t width, std::size_t count, std::size_t shortest, st
   while ((std::size_t{1} << (bucket_bits + 1)) <= windows) ++bucket_bits;
 }
 
+/// The bytes of entry `id` and its length.
+inline const unsigned char* entry_bytes(const EntryTexts& entries, std::uint32_t id) {
+  return reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[id]);
+}
+inline std::size_t entry_length(const EntryTexts& entries, std::uint32_t id) {
+  return entries.starts[id + 1] - entries.starts[id];
+}
+
+/// Place `p` of kPlaces for the windows of an entry whose last place is `room`.
+constexpr std::size_t place(std::size_t room, std::size_t p) { return room * p / (kPlaces - 1); }
+
+/// The bucket of the window of `width` bytes at `at` of `entry`.
+inline std::size_t bucket_of(const unsigned char* entry, std::size_t at, std::uint32_t width, unsigned bucket_bits) {
+  return window_hash(load_window(entry + at, width), bucket_bits);
+}
+
 /// Chooses where each entry's windows lie: among a few places from its
 /// start to its end, the one whose first and last windows fall in the
-/// emptiest buckets so far. Counts the windows of each bucket into
-/// `bucket_at`, one past the bucket.
+/// emptiest buckets so far (only groups of eight-byte windows have a choice).
+/// Counts the windows of each bucket into `bucket_at`, one past the bucket.
 void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t stride, unsigned bucket_bits,
                    const std::vector<std::uint32_t>& ids, std::vector<std::uint32_t>& placement,
                    std::vector<std::uint32_t>& bucket_at) {
   const bool placed = width == kMaxWidth;
   if (placed) placement.assign(ids.size(), 0);
+  const auto room_of = [&](std::size_t k) { return entry_length(entries, ids[k]) - width - stride + 1; };
   for (std::size_t k = 0; k < ids.size(); ++k) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[ids[k]]);
-    const std::size_t length = entries.starts[ids[k] + 1] - entries.starts[ids[k]];
-    const std::size_t room = length - width - stride + 1;  // the last place
+    if (k + kAhead < ids.size()) {
+      const unsigned char* later = entry_bytes(entries, ids[k + kAhead]);
+      const std::size_t room = placed ? room_of(k + kAhead) : 0;
+      for (std::size_t p = 0; p < (room > 0 ? kPlaces : 1); ++p) {
+        prefetch(&bucket_at[bucket_of(later, place(room, p), width, bucket_bits) + 1]);
+      }
+    }
+    const unsigned char* entry = entry_bytes(entries, ids[k]);
+    const std::size_t room = placed ? room_of(k) : 0;
     std::size_t best = 0;
-    if (placed && room > 0) {
+    if (room > 0) {
       std::size_t best_load = std::numeric_limits<std::size_t>::max();
       for (std::size_t p = 0; p < kPlaces; ++p) {
-        const std::size_t at = room * p / (kPlaces - 1);
-        if (p > 0 && at == room * (p - 1) / (kPlaces - 1)) continue;
-        const std::size_t load = bucket_at[window_hash(load_window(entry + at, width), bucket_bits) + 1] +
-                                 bucket_at[window_hash(load_window(entry + at + stride - 1, width), bucket_bits) + 1];
+        const std::size_t at = place(room, p);
+        if (p > 0 && at == place(room, p - 1)) continue;
+        const std::size_t load = bucket_at[bucket_of(entry, at, width, bucket_bits) + 1] +
+                                 bucket_at[bucket_of(entry, at + stride - 1, width, bucket_bits) + 1];
         if (load < best_load) {
           best_load = load;
           best = at;
@@ -176,7 +215,7 @@ void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t
       }
       placement[k] = static_cast<std::uint32_t>(best);
     }
-    for (std::size_t j = 0; j < stride; ++j) ++bucket_at[window_hash(load_window(entry + best + j, width), bucket_bits) + 1];
+    for (std::size_t j = 0; j < stride; ++j) ++bucket_at[bucket_of(entry, best + j, width, bucket_bits) + 1];
   }
 }
 
@@ -192,9 +231,20 @@ void fill_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t 
   for (std::size_t b = 1; b < bucket_at.size(); ++b) bucket_at[b] += bucket_at[b - 1];
   const std::uint32_t total = bucket_at.back();
   windows.resize(total);
+  const auto first_of = [&](std::size_t k) { return placement.empty() ? std::size_t{0} : placement[k]; };
   for (std::size_t k = 0; k < ids.size(); ++k) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[ids[k]]);
-    const std::size_t first = placement.empty() ? 0 : placement[k];
+    // The bucket rows of a later entry, and the places in `windows` of a
+    // nearer one, asked for ahead.
+    if (k + kAhead < ids.size()) {
+      prefetch(&bucket_at[bucket_of(entry_bytes(entries, ids[k + kAhead]), first_of(k + kAhead), width, bucket_bits) + 1]);
+    }
+    if (k + kAhead / 2 < ids.size()) {
+      const std::size_t b =
+          bucket_of(entry_bytes(entries, ids[k + kAhead / 2]), first_of(k + kAhead / 2), width, bucket_bits);
+      prefetch(&windows[bucket_at[b + 1] - 1]);
+    }
+    const unsigned char* entry = entry_bytes(entries, ids[k]);
+    const std::size_t first = first_of(k);
     for (std::size_t j = 0; j < stride; ++j) {
       const std::uint64_t window = load_window(entry + first + j, width);
       windows[--bucket_at[window_hash(window, bucket_bits) + 1]] = static_cast<std::uint32_t>(k * stride + j);
@@ -232,7 +282,7 @@ void Matcher::build(const EntryTexts& entries) {
     group.width = width;
     group.near_mask = width >= 2 ? 0xFFFF : 0xFF;
     std::size_t shortest = std::numeric_limits<std::size_t>::max();
-    for (const std::uint32_t id : ids[width]) shortest = std::min<std::size_t>(shortest, entries.starts[id + 1] - entries.starts[id]);
+    for (const std::uint32_t id : ids[width]) shortest = std::min(shortest, entry_length(entries, id));
     group.shortest = static_cast<std::uint32_t>(shortest);
     if (width <= 2) {
       // The near level holds every window of one or two bytes exactly.
