@@ -9,11 +9,6 @@
 
 namespace vork {
 
-/// The hash of a window of bytes read as one word: an index of `bits` bits.
-constexpr std::size_t window_hash(std::uint64_t window, unsigned bits) {
-  return static_cast<std::size_t>((window * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
-}
-
 /// The entries of a list as a matcher reads them: entry i is
 /// text[starts[i], starts[i + 1]). The matcher indexes them but does not own
 /// them, so every lookup is handed the same entries its build was.
@@ -27,20 +22,32 @@ struct EntryTexts {
   std::string_view entry(std::size_t i) const { return text.substr(starts[i], starts[i + 1] - starts[i]); }
 };
 
+/// A window in a matcher's bucket: the entry it comes from, where in the
+/// entry it lies, hash bits of the window that tell most other windows of
+/// the bucket apart, and up to eight of the entry's bytes that follow the
+/// window, so that most entries which only share the window with a text are
+/// told apart without reading them.
+struct IndexedWindow {
+  std::uint32_t entry;   ///< the entry's number in the list
+  std::uint16_t offset;  ///< the window's first byte in the entry
+  std::uint16_t check;   ///< hash bits above, how many bytes `after` holds (0 to 8) in the low four
+  std::uint64_t after;   ///< the bytes after the window, as a window of that many bytes
+};
+
 /// Tells whether a text contains any of a set of entries, by an index of
 /// fixed-width windows of the entries. Each distinct entry belongs to one
 /// group by its length: one group for each length of one to seven bytes,
-/// whose windows are the entries themselves, and one for the entries of eight
-/// bytes or more, whose windows are eight bytes wide. A group with stride s
-/// indexes s consecutive windows of every entry, so that an occurrence of the
-/// entry in a text covers one of them at a multiple of s: a lookup reads only
-/// the text's windows at multiples of s. Where in an entry those windows lie
-/// is chosen at the build, among a few places, to keep entries that share
-/// their openings (or their endings) out of each other's buckets. A window
-/// passes a bit filter first (a level indexed by its first two bytes, then
-/// one hashed from the whole window), then its bucket's entries are compared
-/// with the text. The build is a few passes over the entries: no sort, no
-/// automaton.
+/// whose windows are the entries themselves, one of eight-byte windows for
+/// entries of 8 to 23 bytes, and one of sixteen-byte windows for longer
+/// entries, which seldom share a whole window. A group with stride s indexes
+/// s consecutive windows of every entry, so that an occurrence of the entry
+/// in a text covers one of them at a multiple of s: a lookup reads only the
+/// text's windows at multiples of s. Where in an entry those windows lie is
+/// chosen at the build, among a few places, to keep entries that share their
+/// openings (or their endings) out of each other's buckets. A window's first
+/// eight bytes pass a bit filter first, then the entries of its bucket whose
+/// check and following bytes agree are compared with the text. The build is
+/// a few passes over the entries: no sort, no automaton.
 class Matcher {
  public:
   /// Builds the index over `entries`, none of them empty; equal entries are
@@ -68,22 +75,15 @@ class Matcher {
  private:
   /// The entries of one length class and their index.
   struct Group {
-    std::uint32_t width = 0;      ///< bytes per window, 1 to 8
+    std::uint32_t width = 0;      ///< bytes per window: 1 to 8, or 16
     std::uint32_t stride = 1;     ///< one window in `stride` of a text is looked up
     std::uint32_t shortest = 0;   ///< the group's shortest entry, width + stride - 1 at least
-    std::uint64_t near_mask = 0;  ///< the first two bytes of a window, or its only one
-    unsigned far_bits = 0;        ///< the far filter level has 2^far_bits bits
+    unsigned filter_bits = 0;     ///< the filter has 2^filter_bits bits
     unsigned bucket_bits = 0;     ///< there are 2^bucket_bits buckets
-    std::vector<std::uint64_t> filter;      ///< the near level's words, then the far level's
+    std::vector<std::uint64_t> filter;      ///< a bit per one- or two-byte entry, else per hash of a window's first eight bytes
     std::vector<std::uint32_t> bucket_at;   ///< bucket b is windows[bucket_at[b], bucket_at[b + 1])
-    std::vector<std::uint32_t> windows;     ///< a window: the group's entry k, its window j, as k * stride + j
-    std::vector<std::uint32_t> ids;         ///< the group's entries, as numbers in the list
-    std::vector<std::uint32_t> placement;   ///< where the first indexed window of each entry lies in it
+    std::vector<IndexedWindow> windows;     ///< the buckets' windows, bucket after bucket
   };
-
-  /// True when some entry of `group` occurs in the `size` bytes at `text`.
-  static bool group_contains(const Group& group, const EntryTexts& entries, const unsigned char* text,
-                             std::size_t size, bool lower);
 
   std::vector<Group> groups_;  // the longest windows first
   std::size_t distinct_ = 0;
