@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "dizlist/fold.h"
 #include "filters/byte_scan.h"
 
 namespace vork {
@@ -20,7 +21,7 @@ constexpr std::uint32_t kWide = 16;
 constexpr std::size_t kShortestWide = 24;
 /// The most windows a group indexes: the stride is cut down for groups of
 /// many entries, so that the index stays small and quick to build.
-constexpr std::size_t kMaxWindows = std::size_t{1} << 19;
+constexpr std::size_t kMaxWindows = std::size_t{1} << 18;
 /// The longest stride: past it the lookups saved no longer pay for the
 /// larger index.
 constexpr std::size_t kMaxStride = 32;
@@ -38,32 +39,13 @@ constexpr unsigned kExactFilterBits = 16;
 constexpr std::size_t kPlaces = 4;
 /// How many entries ahead the build asks for the table rows it will touch:
 /// the tables of a large list outgrow the caches, and their rows are
-/// scattered.
+/// scattered. Bucket tables up to kNearBuckets stay in the cache, and the
+/// places are not asked for ahead.
 constexpr std::size_t kAhead = 16;
+constexpr std::size_t kNearBuckets = std::size_t{1} << 18;
 
 /// Asks for the cache line of `p` ahead of its use.
 inline void prefetch(const void* p) { __builtin_prefetch(p, 1); }
-
-/// The eight bytes of `word` with A to Z made lower case, all at once: a
-/// byte below 0x80 that is at least 'A' and not above 'Z' gets its 0x20 bit.
-constexpr std::uint64_t lower_word(std::uint64_t word) {
-  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
-  constexpr std::uint64_t kLow7 = 0x7F7F'7F7F'7F7F'7F7Full;
-  constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ull;
-  const std::uint64_t low7 = word & kLow7;
-  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'A');      // bit 7: at least 'A'
-  const std::uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);  // bit 7: above 'Z'
-  const std::uint64_t upper = from_a & ~past_z & ~word & kHigh;
-  return word | (upper >> 2);
-}
-
-static_assert(lower_word(0x405A'415B'60C1'7A61ull) == 0x407A'615B'60C1'7A61ull,
-              "only A to Z change: '@' 'Z' 'A' '[' '`' 0xC1 'z' 'a'");
-
-/// A byte made lower case when it is A to Z.
-constexpr unsigned char lower_byte(unsigned char c) {
-  return static_cast<unsigned char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
-}
 
 /// The low `bytes` bytes (0 to 8) of a word.
 constexpr std::uint64_t low_bytes(std::uint64_t word, std::size_t bytes) {
@@ -76,6 +58,14 @@ inline std::uint64_t load_bytes(const unsigned char* p, std::size_t bytes) {
   std::uint64_t word = 0;
   for (std::size_t k = 0; k < bytes; ++k) word |= std::uint64_t{p[k]} << (8 * k);
   return word;
+}
+
+/// The `bytes` bytes (0 to 8) at `at` of `text`: one word read where the
+/// text has eight bytes from there.
+inline std::uint64_t load_within(std::string_view text, std::size_t at, std::size_t bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  if (at + 8 <= text.size()) return low_bytes(load_word(text.data() + at), bytes);
+  return bytes == 0 ? 0 : load_bytes(p, bytes);
 }
 
 /// Up to eight bytes of a text of `size` bytes from `at` on, folded to lower
@@ -238,8 +228,9 @@ void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t
   const auto room_of = [&](std::size_t k) {
     return placed ? std::min(entry_length(entries, ids[k]) - width - stride + 1, kMaxOffset + 1 - stride) : 0;
   };
+  const bool ask_ahead = bucket_at.size() > kNearBuckets;
   for (std::size_t k = 0; k < ids.size(); ++k) {
-    if (k + kAhead < ids.size()) {
+    if (ask_ahead && k + kAhead < ids.size()) {
       const unsigned char* later = entry_bytes(entries, ids[k + kAhead]);
       const std::size_t room = room_of(k + kAhead);
       for (std::size_t p = 0; p < (room > 0 ? kPlaces : 1); ++p) {
@@ -254,9 +245,8 @@ void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t
       for (std::size_t p = 0; p < kPlaces; ++p) {
         const std::size_t at = place(room, p);
         if (p > 0 && at == place(room, p - 1)) continue;
-        // The first, middle and last windows stand for all of them.
+        // The first and last windows stand for all of them.
         const std::size_t load = bucket_at[bucket_at_place(entry, at, width, bucket_bits) + 1] +
-                                 bucket_at[bucket_at_place(entry, at + stride / 2, width, bucket_bits) + 1] +
                                  bucket_at[bucket_at_place(entry, at + stride - 1, width, bucket_bits) + 1];
         if (load < best_load) {
           best_load = load;
@@ -305,7 +295,7 @@ void fill_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t 
       const std::size_t after = std::min<std::size_t>(8, length - at - width);
       windows[--bucket_at[bucket_of(hash, bucket_bits) + 1]] =
           IndexedWindow{ids[k], static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(check_of(hash) | after),
-                        after == 0 ? 0 : load_bytes(entry + at + width, after)};
+                        load_within(entries.text, entries.starts[ids[k]] + at + width, after)};
       const std::size_t f = filter_bit(window.head, filter_bits);
       filter[f >> 6] |= std::uint64_t{1} << (f & 63);
     }
