@@ -121,6 +121,21 @@ TEST(FindDescriptionTest, RepeatedLettersAgainstALongEntry) {
   EXPECT_TRUE(Find({entry, "zz"}, letters + "zz"));
 }
 
+TEST(FindDescriptionTest, EntriesLongerThanAWindowRecordReaches) {
+  // Where an indexed window lies in its entry is kept in 16 bits: an entry
+  // of more than 65,536 bytes is still found whole, and only whole.
+  std::string entry(70000, 'q');
+  for (std::size_t i = 0; i < entry.size(); i += 7) entry[i] = static_cast<char>('a' + i % 23);
+  const std::string before = "see ";
+  EXPECT_TRUE(Find({entry}, before + entry + " now"));
+  std::string changed = entry;
+  changed[69990] = 'Z';  // folded to 'z', which the entry does not hold there
+  EXPECT_FALSE(Find({entry}, before + changed));
+  EXPECT_FALSE(Find({entry}, entry.substr(1)));
+  EXPECT_FALSE(Find({entry, "zz"}, changed));
+  EXPECT_TRUE(Find({entry, "zz"}, changed + " zZ"));  // the short entry still counts
+}
+
 TEST(FindDescriptionTest, NoListInUse) {
   std::string scratch;
   DizList none;
@@ -142,9 +157,10 @@ bool PlainSearch(const std::vector<std::string>& entries, std::string key, bool 
 TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
   // A small alphabet makes entries overlap, repeat and contain one another.
   // Lists whose shortest entry is long let the lookup try only one window
-  // in several: a third of the lists have entries of 5 bytes or more, a
-  // third of 12 or more. Every fourth list mixes in entries shorter than
-  // the others' windows. The lines go through the list's own normalising,
+  // in several: a quarter of the lists have entries of 5 bytes or more, a
+  // quarter of 12 or more and a quarter of 24 or more, which take the
+  // widest windows. Every fourth list mixes in entries shorter than the
+  // others' windows. The lines go through the list's own normalising,
   // blank lines, leading blanks and capitals included.
   constexpr std::string_view kAlphabet = "abcA \xE9";
   for (unsigned seed = 1; seed <= 400; ++seed) {
@@ -158,7 +174,8 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
     DizList list;
     std::vector<std::string> entries;
     const std::size_t count = rng() % 12;
-    const std::size_t shortest = seed % 3 == 0 ? 1 : seed % 3 == 1 ? 5 : 12;
+    constexpr std::size_t kShortest[] = {1, 5, 12, 24};
+    const std::size_t shortest = kShortest[(seed / 3) % 4];
     std::string entry;
     for (std::size_t i = 0; i < count; ++i) {
       std::string line = pick(shortest + 5, seed % 4 == 0 && i % 3 == 0 ? 0 : shortest);

@@ -102,10 +102,14 @@ constexpr std::uint16_t kAfterBits = 0xF;
 constexpr std::uint16_t check_of(std::uint64_t hash) {
   return static_cast<std::uint16_t>(hash >> 24) & static_cast<std::uint16_t>(~kAfterBits);
 }
-/// A window's bit in the filter: from its first eight bytes alone, so that
-/// a lookup reads no more of the text to reject it.
+/// A window's bit in the filter: from its first eight bytes alone, each
+/// with its 0x20 bit set, so that a lookup neither reads more of the text
+/// nor folds it to reject it. Setting that bit makes A to Z lower case (and
+/// merges some other pairs of bytes), so a text's window and an entry's
+/// window that are alike once folded get the same bit.
+constexpr std::uint64_t kBit20 = 0x2020'2020'2020'2020ull;
 constexpr std::size_t filter_bit(std::uint64_t head, unsigned filter_bits) {
-  return static_cast<std::size_t>((head * 0xD6E8'FEB8'6659'FD93ull) >> (64 - filter_bits));
+  return static_cast<std::size_t>(((head | kBit20) * 0xD6E8'FEB8'6659'FD93ull) >> (64 - filter_bits));
 }
 
 /// True when the `length` bytes at `text`, folded to lower case when
@@ -357,16 +361,20 @@ bool Matcher::contains_any(const EntryTexts& entries, std::string_view text, boo
     const std::uint64_t* filter = group.filter.data();
     const std::size_t head_bytes = std::min(group.width, kWord);
     const std::size_t last = size - group.width;
-    for (std::size_t at = 0; at <= last; at += group.stride) {
-      const std::uint64_t head = text_word(bytes, size, at, head_bytes, lower);
-      if (group.width <= 2) {
-        // The filter holds the entries themselves.
+    if (group.width <= 2) {
+      // The filter holds the entries themselves.
+      for (std::size_t at = 0; at <= last; ++at) {
+        const std::uint64_t head = text_word(bytes, size, at, head_bytes, lower);
         if (filter[head >> 6] & (std::uint64_t{1} << (head & 63))) return true;
-        continue;
       }
-      const std::size_t f = filter_bit(head, group.filter_bits);
+      continue;
+    }
+    for (std::size_t at = 0; at <= last; at += group.stride) {
+      const std::uint64_t raw = text_word(bytes, size, at, head_bytes, false);
+      const std::size_t f = filter_bit(raw, group.filter_bits);
       if ((filter[f >> 6] & (std::uint64_t{1} << (f & 63))) == 0) continue;
-      const Window window{head, group.width == kWide ? text_word(bytes, size, at + kWord, kWord, lower) : 0};
+      const Window window{lower ? lower_word(raw) : raw,
+                          group.width == kWide ? text_word(bytes, size, at + kWord, kWord, lower) : 0};
       const std::uint64_t hash = window_hash(window);
       const std::size_t b = bucket_of(hash, group.bucket_bits);
       const std::uint16_t check = check_of(hash);
