@@ -39,10 +39,8 @@ constexpr unsigned kExactFilterBits = 16;
 constexpr std::size_t kPlaces = 4;
 /// How many entries ahead the build asks for the table rows it will touch:
 /// the tables of a large list outgrow the caches, and their rows are
-/// scattered. Bucket tables up to kNearBuckets stay in the cache, and the
-/// places are not asked for ahead.
+/// scattered.
 constexpr std::size_t kAhead = 16;
-constexpr std::size_t kNearBuckets = std::size_t{1} << 18;
 
 /// Asks for the cache line of `p` ahead of its use.
 inline void prefetch(const void* p) { __builtin_prefetch(p, 1); }
@@ -128,14 +126,15 @@ inline bool same_bytes(const unsigned char* text, const char* entry, std::size_t
   return true;
 }
 
-/// A hash of a whole entry, eight bytes at a time.
-std::uint64_t entry_hash(std::string_view entry) {
+/// A hash of entry `i` of `entries`, eight bytes at a time.
+std::uint64_t entry_hash(const EntryTexts& entries, std::size_t i) {
   constexpr std::uint64_t kMul = 0x9E37'79B9'7F4A'7C15ull;
-  const auto* p = reinterpret_cast<const unsigned char*>(entry.data());
-  std::uint64_t h = (entry.size() + 1) * kMul;
+  const std::size_t start = entries.starts[i];
+  const std::size_t length = entries.starts[i + 1] - start;
+  std::uint64_t h = (length + 1) * kMul;
   std::size_t k = 0;
-  for (; k + 8 <= entry.size(); k += 8) h = std::rotl((h ^ load_bytes(p + k, kWord)) * kMul, 29);
-  if (k < entry.size()) h = std::rotl((h ^ load_bytes(p + k, entry.size() - k)) * kMul, 29);
+  for (; k + 8 <= length; k += 8) h = std::rotl((h ^ load_word(entries.text.data() + start + k)) * kMul, 29);
+  if (k < length) h = std::rotl((h ^ load_within(entries.text, start + k, length - k)) * kMul, 29);
   return (h ^ (h >> 32)) * kMul;
 }
 
@@ -168,7 +167,7 @@ std::array<std::vector<std::uint32_t>, kWide + 1> distinct_by_width(const EntryT
   // The hashes of the next kAhead entries, their slots already asked for.
   std::array<std::uint64_t, kAhead> ahead{};
   const auto look_ahead = [&](std::size_t i) {
-    const std::uint64_t h = entry_hash(entries.entry(i));
+    const std::uint64_t h = entry_hash(entries, i);
     ahead[i % kAhead] = h;
     prefetch(&table[static_cast<std::size_t>(h >> (64 - bits))]);
   };
@@ -232,26 +231,20 @@ void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t
   const auto room_of = [&](std::size_t k) {
     return placed ? std::min(entry_length(entries, ids[k]) - width - stride + 1, kMaxOffset + 1 - stride) : 0;
   };
-  const bool ask_ahead = bucket_at.size() > kNearBuckets;
   for (std::size_t k = 0; k < ids.size(); ++k) {
-    if (ask_ahead && k + kAhead < ids.size()) {
-      const unsigned char* later = entry_bytes(entries, ids[k + kAhead]);
-      const std::size_t room = room_of(k + kAhead);
-      for (std::size_t p = 0; p < (room > 0 ? kPlaces : 1); ++p) {
-        prefetch(&bucket_at[bucket_at_place(later, place(room, p), width, bucket_bits) + 1]);
-      }
-    }
     const unsigned char* entry = entry_bytes(entries, ids[k]);
     const std::size_t room = room_of(k);
     std::size_t best = 0;
     if (room > 0) {
       std::size_t best_load = std::numeric_limits<std::size_t>::max();
+      std::size_t before = kMaxOffset + 1;  // the place tried last
       for (std::size_t p = 0; p < kPlaces; ++p) {
         const std::size_t at = place(room, p);
-        if (p > 0 && at == place(room, p - 1)) continue;
+        if (at == before) continue;
+        before = at;
         // The first and last windows stand for all of them.
-        const std::size_t load = bucket_at[bucket_at_place(entry, at, width, bucket_bits) + 1] +
-                                 bucket_at[bucket_at_place(entry, at + stride - 1, width, bucket_bits) + 1];
+        std::size_t load = bucket_at[bucket_at_place(entry, at, width, bucket_bits) + 1];
+        if (stride > 1) load += bucket_at[bucket_at_place(entry, at + stride - 1, width, bucket_bits) + 1];
         if (load < best_load) {
           best_load = load;
           best = at;
