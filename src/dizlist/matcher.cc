@@ -362,8 +362,10 @@ bool Matcher::contains_any(const EntryTexts& entries, std::string_view text, boo
       }
       continue;
     }
+    const bool whole_words = group.width >= kWord;  // then the text has eight bytes from every `at`
     for (std::size_t at = 0; at <= last; at += group.stride) {
-      const std::uint64_t raw = text_word(bytes, size, at, head_bytes, false);
+      const std::uint64_t raw = whole_words ? load_word(reinterpret_cast<const char*>(bytes + at))
+                                            : text_word(bytes, size, at, head_bytes, false);
       const std::size_t f = filter_bit(raw, group.filter_bits);
       if ((filter[f >> 6] & (std::uint64_t{1} << (f & 63))) == 0) continue;
       const Window window{lower ? lower_word(raw) : raw,
