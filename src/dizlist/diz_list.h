@@ -54,9 +54,9 @@ enum class LoadResult {
 };
 
 /// Reads the STRIPDIZ file on `fd` (which stays the caller's) through
-/// `files`, normalises every line into an entry and builds the matcher. Counts the file's entries into `file_entries`, those memory
-/// left out included. Draws nothing: the caller tells the user what happened,
-/// with the errno of the failed read in `read_error` after kReadError.
+/// `files`, normalises every line into an entry and builds the matcher. Counts the file's entries into `file_entries`,
+/// those memory left out included. Draws nothing: the caller tells the user what happened, with the errno of the failed
+/// read in `read_error` after kReadError.
 LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList& list, int& read_error);
 
 /// True when the description's key contains some loaded entry; false

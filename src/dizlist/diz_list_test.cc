@@ -151,7 +151,8 @@ TEST(FindDescriptionTest, NoListInUse) {
 /// `entries`: the plain search the lookup must agree with.
 bool PlainSearch(const std::vector<std::string>& entries, std::string key, bool case_sensitive) {
   if (!case_sensitive) to_lower(key);
-  return std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return key.find(e) != std::string::npos; });
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const std::string& e) { return key.find(e) != std::string::npos; });
 }
 
 TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
@@ -225,9 +226,14 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnListsThatShareOpeningsAndEnding
       // Cut or change one byte of an entry, or take it whole.
       const std::size_t at = 2 + rng() % from.size();
       switch (rng() % 3) {
-        case 0: key.erase(at, 1); break;
-        case 1: key[at] = "aZ\xFF"[rng() % 3]; break;
-        default: break;
+        case 0:
+          key.erase(at, 1);
+          break;
+        case 1:
+          key[at] = "aZ\xFF"[rng() % 3];
+          break;
+        default:
+          break;
       }
       ASSERT_EQ(find_description(list, case_sensitive, key, scratch), PlainSearch(entries, key, case_sensitive))
           << "seed " << seed << " key \"" << key << "\"";

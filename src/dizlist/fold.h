@@ -39,7 +39,8 @@ inline void fold_to_lower(char* bytes, std::size_t size) {
     std::memcpy(bytes + at, &word, 8);
   };
   if (size < 8) {
-    for (std::size_t k = 0; k < size; ++k) bytes[k] = static_cast<char>(lower_byte(static_cast<unsigned char>(bytes[k])));
+    for (std::size_t k = 0; k < size; ++k)
+      bytes[k] = static_cast<char>(lower_byte(static_cast<unsigned char>(bytes[k])));
     return;
   }
   // The last word may overlap the one before: folding a byte twice changes

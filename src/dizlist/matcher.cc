@@ -273,9 +273,9 @@ void fill_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t 
     // The bucket rows of a later entry, and the places in `windows` of a
     // nearer one, asked for ahead.
     if (k + kAhead < ids.size()) {
-      prefetch(&bucket_at[bucket_at_place(entry_bytes(entries, ids[k + kAhead]), first_of(k + kAhead), width,
-                                          bucket_bits) +
-                          1]);
+      prefetch(
+          &bucket_at[bucket_at_place(entry_bytes(entries, ids[k + kAhead]), first_of(k + kAhead), width, bucket_bits) +
+                     1]);
     }
     if (k + kAhead / 2 < ids.size()) {
       const std::size_t b =

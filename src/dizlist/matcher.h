@@ -75,14 +75,15 @@ class Matcher {
  private:
   /// The entries of one length class and their index.
   struct Group {
-    std::uint32_t width = 0;      ///< bytes per window: 1 to 8, or 16
-    std::uint32_t stride = 1;     ///< one window in `stride` of a text is looked up
-    std::uint32_t shortest = 0;   ///< the group's shortest entry, width + stride - 1 at least
-    unsigned filter_bits = 0;     ///< the filter has 2^filter_bits bits
-    unsigned bucket_bits = 0;     ///< there are 2^bucket_bits buckets
-    std::vector<std::uint64_t> filter;      ///< a bit per one- or two-byte entry, else per hash of a window's first eight bytes
-    std::vector<std::uint32_t> bucket_at;   ///< bucket b is windows[bucket_at[b], bucket_at[b + 1])
-    std::vector<IndexedWindow> windows;     ///< the buckets' windows, bucket after bucket
+    std::uint32_t width = 0;     ///< bytes per window: 1 to 8, or 16
+    std::uint32_t stride = 1;    ///< one window in `stride` of a text is looked up
+    std::uint32_t shortest = 0;  ///< the group's shortest entry, width + stride - 1 at least
+    unsigned filter_bits = 0;    ///< the filter has 2^filter_bits bits
+    unsigned bucket_bits = 0;    ///< there are 2^bucket_bits buckets
+    std::vector<std::uint64_t>
+        filter;  ///< a bit per one- or two-byte entry, else per hash of a window's first eight bytes
+    std::vector<std::uint32_t> bucket_at;  ///< bucket b is windows[bucket_at[b], bucket_at[b + 1])
+    std::vector<IndexedWindow> windows;    ///< the buckets' windows, bucket after bucket
   };
 
   std::vector<Group> groups_;  // the longest windows first
