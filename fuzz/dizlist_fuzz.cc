@@ -7,7 +7,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,11 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const vork::LoadResult loaded = vork::load_stripdiz(list_file.get(), case_sensitive, system, list, read_error);
   require(loaded == vork::LoadResult::kLoaded, "a STRIPDIZ file in memory loads");
 
-  std::vector<std::string> entries = vork::reference::ref_list_entries(file, case_sensitive);
-  std::sort(entries.begin(), entries.end());  // std::string compares bytes as unsigned
+  const std::vector<std::string> entries = vork::reference::ref_list_entries(file, case_sensitive);
   require(list.size() == entries.size(), "one entry per non-blank line");
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    require(list.entry(i) == entries[i], "the entries, normalised and in ascending byte order");
+    require(list.entry(i) == entries[i], "the entries, normalised, in the file's order");
   }
 
   std::string scratch;  // the lookup's key buffer

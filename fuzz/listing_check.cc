@@ -77,10 +77,12 @@ struct Lists {
   vork::DizList exact;
 
   Lists() {
-    if (!vork::add_entry(folded, "free") || !vork::add_entry(folded, "game ") || !vork::sort_and_build(folded) ||
-        !vork::add_entry(exact, "free") || !vork::add_entry(exact, "Game") || !vork::sort_and_build(exact)) {
+    if (!vork::add_entry(folded, "free") || !vork::add_entry(folded, "game ") || !vork::add_entry(exact, "free") ||
+        !vork::add_entry(exact, "Game")) {
       std::abort();
     }
+    vork::build_matcher(folded);
+    vork::build_matcher(exact);
   }
 };
 

@@ -175,7 +175,7 @@ TEST(Limits, AListCutForMemoryIsReportedOnStandardError) {
   ScratchDir dir;
   write_file(dir.path("in.lst"), "Files\r\n" + entry("GAME.ZIP", "1000", "A game") + "\r\n" +
                                      continuation("Call the Rusty Nail today") + "\r\n");
-  constexpr int kEntries = 60'000;
+  constexpr int kEntries = 150'000;
   std::string list;
   for (int i = 0; i < kEntries - 1; ++i) list += "unwanted phrase number " + std::to_string(i) + "\r\n";
   list += "rusty nail\r\n";

@@ -2,6 +2,7 @@
 #define VORK_DIZLIST_DIZ_LIST_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +13,14 @@
 
 namespace vork {
 
-/// The unwanted-description list of a run: entries in ascending unsigned byte
-/// order, stored back to back in one buffer, and the matcher built over them.
-/// Lookups only read it, so threads may share one list.
+/// The unwanted-description list of a run: entries in the order of the
+/// STRIPDIZ file, duplicates kept, stored back to back in one buffer, and the
+/// matcher built over them. Lookups only read it, so threads may share one list.
 struct DizList {
-  std::string text;                 ///< the entries' bytes, back to back
-  std::vector<std::size_t> starts;  ///< where each entry starts in `text`, then text.size()
-  Matcher matcher;                  ///< built over the entries once they are sorted
-  std::size_t file_entries = 0;     ///< the entries of the STRIPDIZ file: more than size() when memory cut the list
+  std::string text;                   ///< the entries' bytes, back to back
+  std::vector<std::uint32_t> starts;  ///< where each entry starts in `text`, then text.size()
+  Matcher matcher;                    ///< built over the entries once they are all in
+  std::size_t file_entries = 0;       ///< the entries of the STRIPDIZ file: more than size() when memory cut the list
 
   /// The number of entries.
   std::size_t size() const { return starts.empty() ? 0 : starts.size() - 1; }
@@ -29,6 +30,8 @@ struct DizList {
   std::string_view entry(std::size_t i) const {
     return std::string_view(text).substr(starts[i], starts[i + 1] - starts[i]);
   }
+  /// The entries as the matcher reads them.
+  EntryTexts entries() const { return EntryTexts{text, starts}; }
 };
 
 /// Appends one entry, in load order; an empty entry is not stored. False,
@@ -37,12 +40,10 @@ struct DizList {
 /// cannot grow.
 [[nodiscard]] bool add_entry(DizList& list, std::string_view entry);
 
-/// Sorts the entries in ascending unsigned byte order (duplicates kept) and
-/// builds the matcher over them. False, the list left as it was, when the
-/// entries need more states than the matcher can number; throws
+/// Builds the matcher over the entries, which stay in their order. Throws
 /// std::bad_alloc, the list left as it was, when the memory this takes is not
 /// there.
-[[nodiscard]] bool sort_and_build(DizList& list);
+void build_matcher(DizList& list);
 
 /// How loading ended.
 enum class LoadResult {
@@ -53,10 +54,9 @@ enum class LoadResult {
 };
 
 /// Reads the STRIPDIZ file on `fd` (which stays the caller's) through
-/// `files`, normalises every line into an entry, sorts the entries and builds
-/// the matcher. Counts the file's entries into `file_entries`, those memory
-/// left out included. Draws nothing: the caller tells the user what happened,
-/// with the errno of the failed read in `read_error` after kReadError.
+/// `files`, normalises every line into an entry and builds the matcher. Counts the file's entries into `file_entries`,
+/// those memory left out included. Draws nothing: the caller tells the user what happened, with the errno of the failed
+/// read in `read_error` after kReadError.
 LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList& list, int& read_error);
 
 /// True when the description's key contains some loaded entry; false

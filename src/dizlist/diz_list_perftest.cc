@@ -79,7 +79,7 @@ DizList ReadyList(const std::vector<std::string>& phrases) {
   for (const std::string& phrase : phrases) {
     if (!add_entry(list, phrase)) std::abort();
   }
-  if (!sort_and_build(list)) std::abort();
+  build_matcher(list);
   return list;
 }
 
@@ -103,7 +103,7 @@ void BM_FindDescription(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
   state.counters["hit_rate"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
-  state.counters["states"] = static_cast<double>(list.matcher.state_count());
+  state.counters["distinct"] = static_cast<double>(list.matcher.distinct_entries());
 }
 BENCHMARK(BM_FindDescription)->Arg(10000)->Arg(100000);
 
@@ -128,7 +128,7 @@ void BM_FindDescriptionNoHit(benchmark::State& state) {
 }
 BENCHMARK(BM_FindDescriptionNoHit);
 
-/// Loading, sorting and building a STRIPDIZ file of `range(0)` lines of about 40 bytes.
+/// Loading a STRIPDIZ file of `range(0)` lines of about 40 bytes.
 void BM_LoadStripdiz(benchmark::State& state) {
   std::mt19937 rng(44);
   const std::vector<std::string> words = Vocabulary(rng);
@@ -150,7 +150,7 @@ void BM_LoadStripdiz(benchmark::State& state) {
     FileDescriptor file(::open(path, O_RDONLY));
     int read_error = 0;
     if (load_stripdiz(file.get(), false, system, list, read_error) != LoadResult::kLoaded) std::abort();
-    memory = list.text.capacity() + list.starts.capacity() * sizeof(std::size_t) + list.matcher.memory_bytes();
+    memory = list.text.capacity() + list.starts.capacity() * sizeof(list.starts[0]) + list.matcher.memory_bytes();
   }
   ::unlink(path);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(content.size()));

@@ -22,7 +22,7 @@ DizList MakeList(const std::vector<std::string>& lines, bool case_sensitive) {
       EXPECT_TRUE(add_entry(list, entry));
     }
   }
-  EXPECT_TRUE(sort_and_build(list));
+  build_matcher(list);
   return list;
 }
 
@@ -40,32 +40,13 @@ std::vector<std::string> Entries(const DizList& list) {
   return out;
 }
 
-TEST(DizListTest, SortsInUnsignedByteOrderAndKeepsDuplicates) {
-  const DizList list = MakeList(
-      {"shareware\r\n", "call now\r\n", "free\r\n", "great game\r\n", "about\r\n", "freeware\r\n", "free games\r\n",
-       "free \r\n", "free!\r\n", "free\r\n", "\xE9t\xE9\r\n", "~tilde\r\n", "Zip\r\n", "apple\r\n"},
-      true);
-  const std::vector<std::string> want = {"Zip",        "about",     "apple",      "call now", "free",
-                                         "free",       "free ",     "free games", "free!",    "freeware",
-                                         "great game", "shareware", "~tilde",     "\xE9t\xE9"};
-  EXPECT_EQ(Entries(list), want);
-}
-
-TEST(DizListTest, SortAgreesWithStringOrderOnLongSharedPrefixes) {
-  // Many entries alike in their first eight bytes, so the order rests on the later ones.
-  std::mt19937 rng(7);
-  std::vector<std::string> lines;
-  for (int i = 0; i < 2000; ++i) {
-    std::string text = (i % 3 == 0) ? "shareware" : "sharewar";
-    const int extra = static_cast<int>(rng() % 4);
-    for (int k = 0; k < extra; ++k) text.push_back("a \x80\xFF"[rng() % 4]);
-    lines.push_back(text + "\r\n");
-  }
-  DizList list = MakeList(lines, true);
-  std::vector<std::string> want;
-  for (const std::string& line : lines) want.push_back(line.substr(0, line.size() - 2));
-  std::sort(want.begin(), want.end());  // std::string compares its bytes unsigned
-  EXPECT_EQ(Entries(list), want);
+TEST(DizListTest, KeepsTheFilesOrderAndDuplicates) {
+  // The list's size is the count of entries kept, duplicates included, as
+  // the run reports it when memory cuts the list; the matcher indexes each
+  // distinct entry once.
+  const DizList list = MakeList({"shareware\r\n", "Free\r\n", "\r\n", "free\r\n", "free \r\n", "FREE\r\n"}, false);
+  EXPECT_EQ(Entries(list), (std::vector<std::string>{"shareware", "free", "free", "free ", "free"}));
+  EXPECT_EQ(list.matcher.distinct_entries(), 3u);
 }
 
 TEST(FindDescriptionTest, ContainsAnyEntry) {
@@ -140,6 +121,21 @@ TEST(FindDescriptionTest, RepeatedLettersAgainstALongEntry) {
   EXPECT_TRUE(Find({entry, "zz"}, letters + "zz"));
 }
 
+TEST(FindDescriptionTest, EntriesLongerThanAWindowRecordReaches) {
+  // Where an indexed window lies in its entry is kept in 16 bits: an entry
+  // of more than 65,536 bytes is still found whole, and only whole.
+  std::string entry(70000, 'q');
+  for (std::size_t i = 0; i < entry.size(); i += 7) entry[i] = static_cast<char>('a' + i % 23);
+  const std::string before = "see ";
+  EXPECT_TRUE(Find({entry}, before + entry + " now"));
+  std::string changed = entry;
+  changed[69990] = 'Z';  // folded to 'z', which the entry does not hold there
+  EXPECT_FALSE(Find({entry}, before + changed));
+  EXPECT_FALSE(Find({entry}, entry.substr(1)));
+  EXPECT_FALSE(Find({entry, "zz"}, changed));
+  EXPECT_TRUE(Find({entry, "zz"}, changed + " zZ"));  // the short entry still counts
+}
+
 TEST(FindDescriptionTest, NoListInUse) {
   std::string scratch;
   DizList none;
@@ -151,11 +147,22 @@ TEST(FindDescriptionTest, NoListInUse) {
   EXPECT_FALSE(find_description(list, false, "free", scratch));
 }
 
+/// True when `key`, folded unless `case_sensitive`, contains one of
+/// `entries`: the plain search the lookup must agree with.
+bool PlainSearch(const std::vector<std::string>& entries, std::string key, bool case_sensitive) {
+  if (!case_sensitive) to_lower(key);
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const std::string& e) { return key.find(e) != std::string::npos; });
+}
+
 TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
   // A small alphabet makes entries overlap, repeat and contain one another.
   // Lists whose shortest entry is long let the lookup try only one window
-  // in several: a third of the lists have entries of 5 bytes or more, a
-  // third of 12 or more.
+  // in several: a quarter of the lists have entries of 5 bytes or more, a
+  // quarter of 12 or more and a quarter of 24 or more, which take the
+  // widest windows. Every fourth list mixes in entries shorter than the
+  // others' windows. The lines go through the list's own normalising,
+  // blank lines, leading blanks and capitals included.
   constexpr std::string_view kAlphabet = "abcA \xE9";
   for (unsigned seed = 1; seed <= 400; ++seed) {
     std::mt19937 rng(seed);
@@ -168,24 +175,67 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnRandomLists) {
     DizList list;
     std::vector<std::string> entries;
     const std::size_t count = rng() % 12;
-    const std::size_t shortest = seed % 3 == 0 ? 1 : seed % 3 == 1 ? 5 : 12;
+    constexpr std::size_t kShortest[] = {1, 5, 12, 24};
+    const std::size_t shortest = kShortest[(seed / 3) % 4];
+    std::string entry;
     for (std::size_t i = 0; i < count; ++i) {
-      std::string entry = pick(shortest + 5, shortest);
-      if (!case_sensitive) to_lower(entry);
+      std::string line = pick(shortest + 5, seed % 4 == 0 && i % 3 == 0 ? 0 : shortest);
+      if (!entries.empty() && rng() % 5 == 0) line = entries[rng() % entries.size()];  // a duplicate
+      if (!normalize_entry(line + "\r\n", case_sensitive, entry)) continue;
       entries.push_back(entry);
       ASSERT_TRUE(add_entry(list, entry));
     }
-    ASSERT_TRUE(sort_and_build(list));
+    build_matcher(list);
     std::string scratch;
     for (int k = 0; k < 100; ++k) {
       std::string key = pick(shortest + 30, 0);
       // Every third key holds an entry, at any place, as typed.
       if (k % 3 == 0 && !entries.empty()) key.insert(rng() % (key.size() + 1), entries[rng() % entries.size()]);
-      std::string folded = key;
-      if (!case_sensitive) to_lower(folded);
-      const bool want = std::any_of(entries.begin(), entries.end(),
-                                    [&](const std::string& e) { return folded.find(e) != std::string::npos; });
-      ASSERT_EQ(find_description(list, case_sensitive, key, scratch), want)
+      ASSERT_EQ(find_description(list, case_sensitive, key, scratch), PlainSearch(entries, key, case_sensitive))
+          << "seed " << seed << " key \"" << key << "\"";
+    }
+  }
+}
+
+TEST(FindDescriptionTest, AgreesWithPlainSearchOnListsThatShareOpeningsAndEndings) {
+  // Many entries alike at their start or their end crowd the same windows;
+  // the lookup must still find each one, and only those. Keys are pieces
+  // of entries, so most come close to one.
+  const std::vector<std::string_view> openings = {"from the ", "call ", "downloaded from ", "get it at "};
+  const std::vector<std::string_view> endings = {" bbs", " bbs 200-555", "", " now!"};
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    std::mt19937 rng(seed);
+    const bool case_sensitive = seed % 2 == 0;
+    DizList list;
+    std::vector<std::string> entries;
+    std::string entry;
+    const std::size_t count = 50 + rng() % 2000;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::string line(openings[rng() % openings.size()]);
+      for (std::size_t n = rng() % 6; n > 0; --n) line.push_back("abcdeXYZ\x80\xFF"[rng() % 10]);
+      line += endings[rng() % endings.size()];
+      if (!normalize_entry(line, case_sensitive, entry)) continue;
+      entries.push_back(entry);
+      ASSERT_TRUE(add_entry(list, entry));
+    }
+    build_matcher(list);
+    std::string scratch;
+    for (int k = 0; k < 300; ++k) {
+      const std::string& from = entries[rng() % entries.size()];
+      std::string key = "x " + from + " y";
+      // Cut or change one byte of an entry, or take it whole.
+      const std::size_t at = 2 + rng() % from.size();
+      switch (rng() % 3) {
+        case 0:
+          key.erase(at, 1);
+          break;
+        case 1:
+          key[at] = "aZ\xFF"[rng() % 3];
+          break;
+        default:
+          break;
+      }
+      ASSERT_EQ(find_description(list, case_sensitive, key, scratch), PlainSearch(entries, key, case_sensitive))
           << "seed " << seed << " key \"" << key << "\"";
     }
   }

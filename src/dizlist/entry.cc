@@ -1,5 +1,6 @@
 #include "dizlist/entry.h"
 
+#include "dizlist/fold.h"
 #include "filters/strings.h"
 #include "platform/line_reader.h"
 
@@ -11,7 +12,7 @@ bool normalize_entry(std::string_view line, bool case_sensitive, std::string& en
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   entry.assign(line.substr(first));
-  if (!case_sensitive) to_lower(entry);
+  if (!case_sensitive) fold_to_lower(entry.data(), entry.size());
   return true;
 }
 

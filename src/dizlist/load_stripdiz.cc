@@ -36,13 +36,14 @@ bool headroom_left() {
   }
 }
 
-/// Sorts the list and builds its matcher, leaving room for the rest of the
-/// run. When memory runs out, the later half of the entries is dropped and
-/// the build tried again, until it fits. True when entries were dropped.
-bool sort_and_build_within_memory(DizList& list) {
+/// Builds the list's matcher, leaving room for the rest of the run. When
+/// memory runs out, the later half of the entries is dropped and the build
+/// tried again, until it fits. True when entries were dropped.
+bool build_within_memory(DizList& list) {
   for (bool dropped = false;; dropped = true) {
     try {
-      if (sort_and_build(list) && headroom_left()) return dropped;
+      build_matcher(list);
+      if (headroom_left()) return dropped;
     } catch (const std::bad_alloc&) {
     }
     list.matcher.clear();
@@ -142,7 +143,7 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList
     free_list(list);
     return result;
   }
-  if (sort_and_build_within_memory(list)) result = LoadResult::kDroppedForMemory;
+  if (build_within_memory(list)) result = LoadResult::kDroppedForMemory;
   return result;
 }
 

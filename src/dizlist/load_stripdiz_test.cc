@@ -59,13 +59,13 @@ Outcome Load(std::string_view content, FaultFileSystem files = {}, bool case_sen
   return outcome;
 }
 
-TEST(LoadStripdizTest, LoadsAndSorts) {
-  const Outcome got = Load("shareware\r\n  Call Now\r\n\r\nFree \r\n   \r\nabout\r\n\x1a");
+TEST(LoadStripdizTest, LoadsInTheFilesOrder) {
+  const Outcome got = Load("shareware\r\n  Call Now\r\n\r\nFree \r\n   \r\nabout\r\nfree \r\n\x1a");
   EXPECT_EQ(got.result, LoadResult::kLoaded);
-  EXPECT_EQ(got.entries, (std::vector<std::string>{"about", "call now", "free ", "shareware"}));
+  EXPECT_EQ(got.entries, (std::vector<std::string>{"shareware", "call now", "free ", "about", "free "}));
 
   const Outcome last = Load("Zip\r\nFree Games", {}, true);  // last line without line end
-  EXPECT_EQ(last.entries, (std::vector<std::string>{"Free Games", "Zip"}));
+  EXPECT_EQ(last.entries, (std::vector<std::string>{"Zip", "Free Games"}));
 }
 
 TEST(LoadStripdizTest, LinesLongerThanTheReaderHandsOutStayWhole) {
@@ -100,7 +100,7 @@ TEST(LoadStripdizTest, EntriesThatCannotBeAllocated) {
   // third: the list keeps the two before it.
   got = LoadFailingTheTellingLine("zeta\r\n\r\nalpha\r\n" + kTellingLine + "\r\nmore\r\n");
   EXPECT_EQ(got.result, LoadResult::kDroppedForMemory);
-  EXPECT_EQ(got.entries, (std::vector<std::string>{"alpha", "zeta"}));
+  EXPECT_EQ(got.entries, (std::vector<std::string>{"zeta", "alpha"}));
   EXPECT_EQ(got.file_entries, 4u);
 }
 

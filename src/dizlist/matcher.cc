@@ -3,365 +3,410 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
 #include <utility>
 
+#include "dizlist/fold.h"
 #include "filters/byte_scan.h"
 
 namespace vork {
 
 namespace {
 
-/// Marks a state whose first child is not known yet during the build.
-constexpr std::uint32_t kUnset = std::numeric_limits<std::uint32_t>::max();
+/// The window widths: a word, and two words for entries long enough.
+constexpr std::uint32_t kWord = 8;
+constexpr std::uint32_t kWide = 16;
+/// The shortest entry of the group of sixteen-byte windows: it leaves room
+/// for a stride of nine.
+constexpr std::size_t kShortestWide = 24;
+/// The most windows a group indexes: the stride is cut down for groups of
+/// many entries, so that the index stays small and quick to build.
+constexpr std::size_t kMaxWindows = std::size_t{1} << 18;
+/// The longest stride: past it the lookups saved no longer pay for the
+/// larger index.
+constexpr std::size_t kMaxStride = 32;
+/// Indexed windows lie within an entry's first 65,536 bytes, so that where
+/// one lies fits its record.
+constexpr std::size_t kMaxOffset = 0xFFFF;
+/// The filter's bits per window, as a power of two, and its bounds.
+constexpr unsigned kFilterBitsPerWindow = 4;
+constexpr unsigned kMinFilterBits = 12;
+constexpr unsigned kMaxFilterBits = 24;
+/// The filter of one- and two-byte entries: a bit for each value.
+constexpr unsigned kExactFilterBits = 16;
+/// How many places an entry's windows may be put at: spread from its start
+/// to its end.
+constexpr std::size_t kPlaces = 4;
+/// How many entries ahead the build asks for the table rows it will touch:
+/// the tables of a large list outgrow the caches, and their rows are
+/// scattered.
+constexpr std::size_t kAhead = 16;
 
-/// Child ranges up to this size are scanned; longer ones are searched by halving.
-constexpr std::uint32_t kLinearScan = 8;
+/// Asks for the cache line of `p` ahead of its use.
+inline void prefetch(const void* p) { __builtin_prefetch(p, 1); }
 
-/// Dense rows: at least the root and every state one byte deep, at most
-/// 1 MiB of them, and in between one row (1 KiB) per 256 bytes of text, so
-/// they cost about four times the text. The start filter lets few texts
-/// reach the walk, so more rows would cost memory and save little: on 5 MB
-/// of the benchmark listing with 10,000 phrases, 4 MiB of rows took the
-/// walk 0.16 million instructions fewer of 115 million.
-constexpr std::size_t kMinDenseRows = 257;
-constexpr std::size_t kMaxDenseRows = 1024;
-constexpr std::size_t kTextPerDenseRow = 256;
-
-/// The length of the prefix that `a` and `b` share, eight bytes at a time.
-std::size_t shared_prefix(std::string_view a, std::string_view b) {
-  const std::size_t limit = std::min(a.size(), b.size());
-  std::size_t shared = 0;
-  for (; shared + 8 <= limit; shared += 8) {
-    const std::uint64_t differ = load_word(a.data() + shared) ^ load_word(b.data() + shared);
-    if (differ != 0) return shared + static_cast<std::size_t>(std::countr_zero(differ)) / 8;
-  }
-  while (shared < limit && a[shared] == b[shared]) ++shared;
-  return shared;
+/// The low `bytes` bytes (0 to 8) of a word.
+constexpr std::uint64_t low_bytes(std::uint64_t word, std::size_t bytes) {
+  return bytes >= 8 ? word : word & ((std::uint64_t{1} << (8 * bytes)) - 1);
 }
 
-/// What one pass over the sorted entries tells of their trie: the prefix
-/// each entry shares with the one before it, the states at each depth (the
-/// root alone at depth 0), and the states in all. Entry i adds one state
-/// for each of its bytes past the prefix it shares.
-struct TrieShape {
-  std::vector<std::uint32_t> shared;
-  std::vector<std::size_t> at_depth;
-  std::size_t states = 1;
-};
-
-TrieShape trie_shape(std::string_view text, std::span<const std::size_t> starts) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  TrieShape shape;
-  shape.shared.resize(entries);
-  std::vector<std::ptrdiff_t> change(1, 0);  // at_depth as differences from one depth to the next
-  std::string_view before;
-  for (std::size_t i = 0; i < entries; ++i) {
-    const std::string_view entry = text.substr(starts[i], starts[i + 1] - starts[i]);
-    const std::size_t shared = i == 0 ? 0 : shared_prefix(before, entry);
-    shape.shared[i] = static_cast<std::uint32_t>(shared);
-    if (change.size() < entry.size() + 2) change.resize(entry.size() + 2, 0);
-    ++change[shared + 1];
-    --change[entry.size() + 1];
-    shape.states += entry.size() - shared;
-    before = entry;
-  }
-  shape.at_depth.assign(change.size(), 0);
-  shape.at_depth[0] = 1;
-  std::ptrdiff_t running = 0;
-  for (std::size_t d = 1; d < change.size(); ++d) {
-    running += change[d];
-    shape.at_depth[d] = static_cast<std::size_t>(running);
-  }
-  return shape;
-}
-
-/// The state reached from `state` on `byte` in the automaton held by the
-/// three arrays: the child on `byte` when there is one, else the same question
-/// put to the suffix link, down to the root's dense table.
-/// `dense` holds finished rows for the states below `dense_rows`.
-template <typename State>
-std::uint32_t step_in(const std::uint32_t* dense, std::uint32_t dense_rows, const State* states,
-                      const unsigned char* labels, std::uint32_t state, unsigned char byte, std::uint32_t hit_bit) {
-  for (;;) {
-    if (state < dense_rows) return dense[std::size_t{state} * 256 + byte];
-    const std::uint32_t lo = states[state].first_child;
-    const std::uint32_t hi = states[state + 1].first_child;
-    if (hi - lo <= kLinearScan) {
-      for (std::uint32_t i = lo; i < hi; ++i) {
-        if (labels[i] == byte) return i;
-      }
-    } else {
-      const unsigned char* at = std::lower_bound(labels + lo, labels + hi, byte);
-      if (at != labels + hi && *at == byte) return static_cast<std::uint32_t>(at - labels);
-    }
-    state = states[state].link & ~hit_bit;
-  }
-}
-
-/// The trie in one pass over the sorted entries. States are numbered
-/// breadth first: each depth takes the numbers after the depth above, and
-/// within a depth the states come in the entries' order, which is the order
-/// of their parents and then of their bytes. So every state's children are
-/// consecutive and in ascending byte order. Each entry walks down the path
-/// it shares with the entry before and adds a state for each byte past it.
-/// A state that ends an entry gets `hit_bit` in its link.
-template <typename State>
-void build_trie(std::string_view text, std::span<const std::size_t> starts, const TrieShape& shape,
-                std::vector<State>& states, std::vector<unsigned char>& labels, std::uint32_t hit_bit) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  std::vector<std::uint32_t> next(shape.at_depth.size());  // the next free number at each depth
-  std::uint32_t first = 0;
-  for (std::size_t d = 0; d < next.size(); ++d) {
-    next[d] = first;
-    first += static_cast<std::uint32_t>(shape.at_depth[d]);
-  }
-  std::vector<std::uint32_t> path(shape.at_depth.size(), 0);  // the states of the entry before, by depth
-  for (std::size_t i = 0; i < entries; ++i) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
-    const std::size_t length = starts[i + 1] - starts[i];
-    for (std::size_t d = shape.shared[i]; d < length; ++d) {
-      const std::uint32_t child = next[d + 1]++;
-      const std::uint32_t parent = path[d];
-      if (states[parent].first_child == kUnset) states[parent].first_child = child;
-      labels[child] = entry[d];
-      path[d + 1] = child;
-    }
-    states[path[length]].link = hit_bit;
-  }
-}
-
-/// A state without children gets the first child of the next state, so that
-/// every range first_child[s] .. first_child[s + 1] is exact; the sentinel
-/// after the last state closes the last range.
-template <typename State>
-void close_child_ranges(std::vector<State>& states, std::uint32_t total) {
-  states[total].first_child = total;
-  for (std::uint32_t s = total; s-- > 0;) {
-    if (states[s].first_child == kUnset) states[s].first_child = states[s + 1].first_child;
-  }
-}
-
-/// Suffix links in breadth-first order, so a link's target (always
-/// shallower) is complete before it is used; the hit bit is inherited along
-/// the link. `root` is the root's row of transitions.
-template <typename State>
-void link_suffixes(const std::vector<std::uint32_t>& root, std::vector<State>& states,
-                   const std::vector<unsigned char>& labels, std::uint32_t total, std::uint32_t hit_bit) {
-  for (std::uint32_t s = 0; s < total; ++s) {
-    const std::uint32_t from = s == 0 ? 0 : states[s].link & ~hit_bit;
-    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) {
-      const std::uint32_t link =
-          s == 0 ? 0 : step_in(root.data(), 1, states.data(), labels.data(), from, labels[t], hit_bit);
-      states[t].link |= link | (states[link].link & hit_bit);
-    }
-  }
-}
-
-/// Dense rows of the `rows` shallowest states, in breadth-first order: a row
-/// is its suffix link's row (always an earlier state) with its own children
-/// put in.
-template <typename State>
-std::vector<std::uint32_t> dense_rows(const std::vector<std::uint32_t>& root, const std::vector<State>& states,
-                                      const std::vector<unsigned char>& labels, std::uint32_t rows,
-                                      std::uint32_t hit_bit) {
-  std::vector<std::uint32_t> dense(std::size_t{rows} * 256);
-  std::copy(root.begin(), root.end(), dense.begin());
-  for (std::uint32_t s = 1; s < rows; ++s) {
-    const auto row = dense.begin() + std::ptrdiff_t{s} * 256;
-    const auto from = dense.begin() + std::ptrdiff_t{states[s].link & ~hit_bit} * 256;
-    std::copy(from, from + 256, row);
-    for (std::uint32_t t = states[s].first_child; t < states[s + 1].first_child; ++t) row[labels[t]] = t;
-  }
-  return dense;
-}
-
-/// The start filter's bits and the windows they are taken over.
-struct StartFilter {
-  std::vector<std::uint64_t> bits;  ///< the near level's words, then the far level's
-  std::uint32_t window = 0;
-  std::uint64_t near_mask = 0;
-  std::uint32_t stride = 1;
-  std::uint32_t shortest = 0;
-  unsigned far_bits = 0;
-};
-
-/// Byte maps applied to the text as the automaton reads it.
-constexpr std::array<unsigned char, 256> kSame = [] {
-  std::array<unsigned char, 256> map{};
-  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<unsigned char>(i);
-  return map;
-}();
-constexpr std::array<unsigned char, 256> kLower = [] {
-  std::array<unsigned char, 256> map = kSame;
-  for (std::size_t c = 'A'; c <= 'Z'; ++c) map[c] = static_cast<unsigned char>(c - 'A' + 'a');
-  return map;
-}();
-
-/// The eight bytes of `word` with A to Z made lower case, all at once: a
-/// byte below 0x80 that is at least 'A' and not above 'Z' gets its 0x20 bit.
-constexpr std::uint64_t lower_word(std::uint64_t word) {
-  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
-  constexpr std::uint64_t kLow7 = 0x7F7F'7F7F'7F7F'7F7Full;
-  constexpr std::uint64_t kOnes = 0x0101'0101'0101'0101ull;
-  const std::uint64_t low7 = word & kLow7;
-  const std::uint64_t from_a = low7 + kOnes * (0x80 - 'A');      // bit 7: at least 'A'
-  const std::uint64_t past_z = low7 + kOnes * (0x80 - 'Z' - 1);  // bit 7: above 'Z'
-  const std::uint64_t upper = from_a & ~past_z & ~word & kHigh;
-  return word | (upper >> 2);
-}
-
-static_assert(lower_word(0x405A'415B'60C1'7A61ull) == 0x407A'615B'60C1'7A61ull,
-              "only A to Z change: '@' 'Z' 'A' '[' '`' 0xC1 'z' 'a'");
-
-/// The `bytes` bytes (1 to 8) at `p` as a window: byte k in bits 8k.
-inline std::uint64_t load_window(const unsigned char* p, std::size_t bytes) {
+/// The `bytes` bytes (1 to 8) at `p` as a word: byte k in bits 8k.
+inline std::uint64_t load_bytes(const unsigned char* p, std::size_t bytes) {
+  if (bytes == kWord) return load_word(reinterpret_cast<const char*>(p));
   std::uint64_t word = 0;
-  if (bytes == 8) {
-    std::memcpy(&word, p, 8);
-  } else {
-    for (std::size_t k = 0; k < bytes; ++k) word |= std::uint64_t{p[k]} << (8 * k);
-  }
+  for (std::size_t k = 0; k < bytes; ++k) word |= std::uint64_t{p[k]} << (8 * k);
   return word;
 }
 
-/// The longest window: eight bytes, one word.
-constexpr std::size_t kMaxWindow = 8;
+/// The `bytes` bytes (0 to 8) at `at` of `text`: one word read where the
+/// text has eight bytes from there.
+inline std::uint64_t load_within(std::string_view text, std::size_t at, std::size_t bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  if (at + 8 <= text.size()) return low_bytes(load_word(text.data() + at), bytes);
+  return bytes == 0 ? 0 : load_bytes(p, bytes);
+}
 
-/// The most windows the start filter marks: the stride is cut down for
-/// lists of many entries, so that its far level stays within 2 MiB.
-constexpr std::size_t kMaxMarkedWindows = std::size_t{1} << 21;
-/// The longest stride: past it the lookups saved no longer pay for the
-/// larger filter.
-constexpr std::size_t kMaxStride = 32;
-/// The far level's bits per window marked, as a power of two, and its bounds.
-constexpr unsigned kFarBitsPerWindow = 4;
-constexpr unsigned kMinFarBits = 16;
-constexpr unsigned kMaxFarBits = 24;
+/// Up to eight bytes of a text of `size` bytes from `at` on, folded to lower
+/// case when `lower`: eight are read at once where the text has them.
+inline std::uint64_t text_word(const unsigned char* text, std::size_t size, std::size_t at, std::size_t bytes,
+                               bool lower) {
+  const std::uint64_t word = low_bytes(
+      at + 8 <= size ? load_word(reinterpret_cast<const char*>(text + at)) : load_bytes(text + at, bytes), bytes);
+  return lower ? lower_word(word) : word;
+}
 
-/// The start filter: windows of as many bytes as the shortest entry has, up
-/// to eight, at offsets 0 to stride - 1 of every entry, where the shortest
-/// entry has room for that many windows; marked in a near level indexed by
-/// the window's first two bytes (`near_words` words) and a far level hashed
-/// from the whole window, as Matcher reads them.
-StartFilter start_filter(std::string_view text, std::span<const std::size_t> starts, std::size_t near_words) {
-  const std::size_t entries = starts.size() < 2 ? 0 : starts.size() - 1;
-  std::size_t shortest = std::numeric_limits<std::size_t>::max();
-  for (std::size_t i = 0; i < entries; ++i) shortest = std::min(shortest, starts[i + 1] - starts[i]);
-  if (entries == 0) shortest = 1;
-  StartFilter filter;
-  filter.window = static_cast<std::uint32_t>(std::min<std::size_t>(shortest, kMaxWindow));
-  filter.near_mask = filter.window >= 2 ? 0xFFFF : 0xFF;
-  const std::size_t room = shortest - filter.window + 1;
-  const std::size_t budget = std::max<std::size_t>(1, kMaxMarkedWindows / std::max<std::size_t>(entries, 1));
-  filter.stride = static_cast<std::uint32_t>(std::min({room, budget, kMaxStride}));
-  filter.shortest =
-      static_cast<std::uint32_t>(std::min<std::size_t>(shortest, std::numeric_limits<std::uint32_t>::max()));
-  const std::size_t windows = entries * filter.stride;
-  unsigned far_bits = kMinFarBits;
-  while (far_bits < kMaxFarBits && (std::size_t{1} << far_bits) < (windows << kFarBitsPerWindow)) ++far_bits;
-  filter.far_bits = far_bits;
-  filter.bits.assign(near_words + (std::size_t{1} << (far_bits - 6)), 0);
-  for (std::size_t i = 0; i < entries; ++i) {
-    const auto* entry = reinterpret_cast<const unsigned char*>(text.data() + starts[i]);
-    for (std::size_t offset = 0; offset < filter.stride; ++offset) {
-      const std::uint64_t head = load_window(entry + offset, filter.window);
-      const std::size_t n = static_cast<std::size_t>(head & filter.near_mask);
-      const std::size_t f = window_hash(head, far_bits);
-      filter.bits[n >> 6] |= std::uint64_t{1} << (n & 63);
-      filter.bits[near_words + (f >> 6)] |= std::uint64_t{1} << (f & 63);
+/// A window: its first eight bytes (all of it up to eight), and the next
+/// eight of a sixteen-byte one.
+struct Window {
+  std::uint64_t head;
+  std::uint64_t tail;
+};
+
+/// The window of `width` bytes at `p`.
+inline Window window_of(const unsigned char* p, std::uint32_t width) {
+  if (width == kWide) return {load_bytes(p, kWord), load_bytes(p + kWord, kWord)};
+  return {load_bytes(p, width), 0};
+}
+
+/// A window's hash: its bucket is the top bits, its check bits below them.
+constexpr std::uint64_t window_hash(const Window& w) {
+  return w.head * 0x9E37'79B9'7F4A'7C15ull ^ w.tail * 0xC2B2'AE3D'27D4'EB4Full;
+}
+constexpr std::size_t bucket_of(std::uint64_t hash, unsigned bucket_bits) {
+  return static_cast<std::size_t>(hash >> (64 - bucket_bits));
+}
+/// The low bits of a check: how many bytes follow the window.
+constexpr std::uint16_t kAfterBits = 0xF;
+constexpr std::uint16_t check_of(std::uint64_t hash) {
+  return static_cast<std::uint16_t>(hash >> 24) & static_cast<std::uint16_t>(~kAfterBits);
+}
+/// A window's bit in the filter: from its first eight bytes alone, each
+/// with its 0x20 bit set, so that a lookup neither reads more of the text
+/// nor folds it to reject it. Setting that bit makes A to Z lower case (and
+/// merges some other pairs of bytes), so a text's window and an entry's
+/// window that are alike once folded get the same bit.
+constexpr std::uint64_t kBit20 = 0x2020'2020'2020'2020ull;
+constexpr std::size_t filter_bit(std::uint64_t head, unsigned filter_bits) {
+  return static_cast<std::size_t>(((head | kBit20) * 0xD6E8'FEB8'6659'FD93ull) >> (64 - filter_bits));
+}
+
+/// True when the `length` bytes at `text`, folded to lower case when
+/// `lower`, are those of `entry`.
+inline bool same_bytes(const unsigned char* text, const char* entry, std::size_t length, bool lower) {
+  std::size_t k = 0;
+  for (; k + 8 <= length; k += 8) {
+    std::uint64_t word = load_word(reinterpret_cast<const char*>(text + k));
+    if (lower) word = lower_word(word);
+    if (word != load_word(entry + k)) return false;
+  }
+  for (; k < length; ++k) {
+    const unsigned char c = lower ? lower_byte(text[k]) : text[k];
+    if (c != static_cast<unsigned char>(entry[k])) return false;
+  }
+  return true;
+}
+
+/// A hash of entry `i` of `entries`, eight bytes at a time.
+std::uint64_t entry_hash(const EntryTexts& entries, std::size_t i) {
+  constexpr std::uint64_t kMul = 0x9E37'79B9'7F4A'7C15ull;
+  const std::size_t start = entries.starts[i];
+  const std::size_t length = entries.starts[i + 1] - start;
+  std::uint64_t h = (length + 1) * kMul;
+  std::size_t k = 0;
+  for (; k + 8 <= length; k += 8) h = std::rotl((h ^ load_word(entries.text.data() + start + k)) * kMul, 29);
+  if (k < length) h = std::rotl((h ^ load_within(entries.text, start + k, length - k)) * kMul, 29);
+  return (h ^ (h >> 32)) * kMul;
+}
+
+/// The window width of the group an entry's length puts it in.
+constexpr std::uint32_t width_for(std::size_t length) {
+  return length >= kShortestWide ? kWide : static_cast<std::uint32_t>(std::min<std::size_t>(length, kWord));
+}
+
+/// The bytes of entry `id` and its length.
+inline const unsigned char* entry_bytes(const EntryTexts& entries, std::uint32_t id) {
+  return reinterpret_cast<const unsigned char*>(entries.text.data() + entries.starts[id]);
+}
+inline std::size_t entry_length(const EntryTexts& entries, std::uint32_t id) {
+  return entries.starts[id + 1] - entries.starts[id];
+}
+
+/// The distinct entries of each width (index 1 to 16), in the list's order:
+/// equal entries found by a table of whole-entry hashes, the first one kept.
+std::array<std::vector<std::uint32_t>, kWide + 1> distinct_by_width(const EntryTexts& entries) {
+  std::array<std::vector<std::uint32_t>, kWide + 1> ids;
+  const std::size_t count = entries.size();
+  unsigned bits = 4;
+  while ((std::size_t{1} << bits) < count + count / 2) ++bits;
+  struct Slot {
+    std::uint32_t tag = 0;  // the hash's low bits
+    std::uint32_t id = 0;   // the entry's number plus one; 0 when the slot is free
+  };
+  std::vector<Slot> table(std::size_t{1} << bits);
+  const std::size_t mask = table.size() - 1;
+  // The hashes of the next kAhead entries, their slots already asked for.
+  std::array<std::uint64_t, kAhead> ahead{};
+  const auto look_ahead = [&](std::size_t i) {
+    const std::uint64_t h = entry_hash(entries, i);
+    ahead[i % kAhead] = h;
+    prefetch(&table[static_cast<std::size_t>(h >> (64 - bits))]);
+  };
+  for (std::size_t i = 0; i < std::min(count, kAhead); ++i) look_ahead(i);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view entry = entries.entry(i);
+    const std::uint64_t h = ahead[i % kAhead];
+    if (i + kAhead < count) look_ahead(i + kAhead);
+    const auto tag = static_cast<std::uint32_t>(h);
+    std::size_t slot = static_cast<std::size_t>(h >> (64 - bits));
+    bool seen = false;
+    for (; table[slot].id != 0; slot = (slot + 1) & mask) {
+      if (table[slot].tag == tag && entries.entry(table[slot].id - 1) == entry) {
+        seen = true;
+        break;
+      }
+    }
+    if (seen) continue;
+    table[slot] = Slot{tag, static_cast<std::uint32_t>(i + 1)};
+    ids[width_for(entry.size())].push_back(static_cast<std::uint32_t>(i));
+  }
+  return ids;
+}
+
+/// The group's stride and the sizes of its filter and buckets. The eight-byte
+/// windows of entries shorter than 24 bytes are often shared, so they keep
+/// half the room the shortest entry leaves for places to choose from.
+void plan_group(std::uint32_t width, std::size_t count, std::size_t shortest, std::uint32_t& stride,
+                unsigned& filter_bits, unsigned& bucket_bits) {
+  const std::size_t room = shortest - width + 1;
+  const std::size_t usable = width == kWord ? std::max<std::size_t>(1, room / 2) : room;
+  const std::size_t budget = std::max<std::size_t>(1, kMaxWindows / std::max<std::size_t>(count, 1));
+  stride = static_cast<std::uint32_t>(std::min({usable, budget, kMaxStride}));
+  const std::size_t windows = count * stride;
+  filter_bits = kMinFilterBits;
+  while (filter_bits < kMaxFilterBits && (std::size_t{1} << filter_bits) < (windows << kFilterBitsPerWindow)) {
+    ++filter_bits;
+  }
+  bucket_bits = 4;
+  while ((std::size_t{1} << (bucket_bits + 1)) <= windows) ++bucket_bits;
+}
+
+/// Place `p` of kPlaces for the windows of an entry whose last place is `room`.
+constexpr std::size_t place(std::size_t room, std::size_t p) { return room * p / (kPlaces - 1); }
+
+/// The bucket of the window of `width` bytes at `at` of `entry`.
+inline std::size_t bucket_at_place(const unsigned char* entry, std::size_t at, std::uint32_t width,
+                                   unsigned bucket_bits) {
+  return bucket_of(window_hash(window_of(entry + at, width)), bucket_bits);
+}
+
+/// Chooses where each entry's windows lie: among a few places from its
+/// start to its end, the one whose windows fall in the emptiest buckets so
+/// far (only groups of eight- and sixteen-byte windows have a choice).
+/// Counts the windows of each bucket into `bucket_at`, one past the bucket.
+void place_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t stride, unsigned bucket_bits,
+                   const std::vector<std::uint32_t>& ids, std::vector<std::uint32_t>& placement,
+                   std::vector<std::uint32_t>& bucket_at) {
+  const bool placed = width >= kWord;
+  if (placed) placement.assign(ids.size(), 0);
+  const auto room_of = [&](std::size_t k) {
+    return placed ? std::min(entry_length(entries, ids[k]) - width - stride + 1, kMaxOffset + 1 - stride) : 0;
+  };
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    const unsigned char* entry = entry_bytes(entries, ids[k]);
+    const std::size_t room = room_of(k);
+    std::size_t best = 0;
+    if (room > 0) {
+      std::size_t best_load = std::numeric_limits<std::size_t>::max();
+      std::size_t before = kMaxOffset + 1;  // the place tried last
+      for (std::size_t p = 0; p < kPlaces; ++p) {
+        const std::size_t at = place(room, p);
+        if (at == before) continue;
+        before = at;
+        // The first and last windows stand for all of them.
+        std::size_t load = bucket_at[bucket_at_place(entry, at, width, bucket_bits) + 1];
+        if (stride > 1) load += bucket_at[bucket_at_place(entry, at + stride - 1, width, bucket_bits) + 1];
+        if (load < best_load) {
+          best_load = load;
+          best = at;
+        }
+      }
+      placement[k] = static_cast<std::uint32_t>(best);
+    }
+    for (std::size_t j = 0; j < stride; ++j) ++bucket_at[bucket_at_place(entry, best + j, width, bucket_bits) + 1];
+  }
+}
+
+/// Puts every window in its bucket and marks it in the filter: `bucket_at`
+/// comes in with the counts, one past each bucket, and leaves with where
+/// each bucket begins.
+void fill_windows(const EntryTexts& entries, std::uint32_t width, std::uint32_t stride, unsigned bucket_bits,
+                  unsigned filter_bits, const std::vector<std::uint32_t>& ids,
+                  const std::vector<std::uint32_t>& placement, std::vector<std::uint32_t>& bucket_at,
+                  std::vector<IndexedWindow>& windows, std::vector<std::uint64_t>& filter) {
+  // Each bucket's end, one past it, then filled from the end down to its
+  // beginning, which is then moved to the bucket's own place.
+  for (std::size_t b = 1; b < bucket_at.size(); ++b) bucket_at[b] += bucket_at[b - 1];
+  const std::uint32_t total = bucket_at.back();
+  windows.resize(total);
+  const auto first_of = [&](std::size_t k) { return placement.empty() ? std::size_t{0} : placement[k]; };
+  for (std::size_t k = 0; k < ids.size(); ++k) {
+    // The bucket rows of a later entry, and the places in `windows` of a
+    // nearer one, asked for ahead.
+    if (k + kAhead < ids.size()) {
+      prefetch(
+          &bucket_at[bucket_at_place(entry_bytes(entries, ids[k + kAhead]), first_of(k + kAhead), width, bucket_bits) +
+                     1]);
+    }
+    if (k + kAhead / 2 < ids.size()) {
+      const std::size_t b =
+          bucket_at_place(entry_bytes(entries, ids[k + kAhead / 2]), first_of(k + kAhead / 2), width, bucket_bits);
+      prefetch(&windows[bucket_at[b + 1] - 1]);
+    }
+    const unsigned char* entry = entry_bytes(entries, ids[k]);
+    const std::size_t length = entry_length(entries, ids[k]);
+    const std::size_t first = first_of(k);
+    for (std::size_t j = 0; j < stride; ++j) {
+      const std::size_t at = first + j;
+      const Window window = window_of(entry + at, width);
+      const std::uint64_t hash = window_hash(window);
+      const std::size_t after = std::min<std::size_t>(8, length - at - width);
+      windows[--bucket_at[bucket_of(hash, bucket_bits) + 1]] =
+          IndexedWindow{ids[k], static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(check_of(hash) | after),
+                        load_within(entries.text, entries.starts[ids[k]] + at + width, after)};
+      const std::size_t f = filter_bit(window.head, filter_bits);
+      filter[f >> 6] |= std::uint64_t{1} << (f & 63);
     }
   }
-  return filter;
+  std::copy(bucket_at.begin() + 1, bucket_at.end(), bucket_at.begin());
+  bucket_at.back() = total;
+}
+
+/// Marks one- or two-byte entries, which are their own windows, in a
+/// filter of a bit for each value.
+void mark_entries(const EntryTexts& entries, const std::vector<std::uint32_t>& ids, std::uint32_t width,
+                  std::vector<std::uint64_t>& filter) {
+  for (const std::uint32_t id : ids) {
+    const auto n = static_cast<std::size_t>(load_bytes(entry_bytes(entries, id), width));
+    filter[n >> 6] |= std::uint64_t{1} << (n & 63);
+  }
 }
 
 }  // namespace
 
-bool Matcher::build(std::string_view text, std::span<const std::size_t> starts) {
-  const TrieShape shape = trie_shape(text, starts);
-  const std::size_t count = shape.states;
-  // State numbers and the hit bit share 32 bits.
-  if (count >= kHit - 1) return false;
-  const auto total = static_cast<std::uint32_t>(count);
-
-  std::vector<State> states(count + 1, State{kUnset, 0});
-  std::vector<unsigned char> labels(count + 1, 0);
-  build_trie(text, starts, shape, states, labels, kHit);
-  close_child_ranges(states, total);
-  std::vector<std::uint32_t> root(256, 0);
-  for (std::uint32_t t = states[0].first_child; t < states[1].first_child; ++t) root[labels[t]] = t;
-  link_suffixes(root, states, labels, total, kHit);
-  const auto rows = static_cast<std::uint32_t>(
-      std::min<std::size_t>(count, std::clamp(text.size() / kTextPerDenseRow, kMinDenseRows, kMaxDenseRows)));
-  std::vector<std::uint32_t> dense = dense_rows(root, states, labels, rows, kHit);
-  StartFilter filter = start_filter(text, starts, kNearWords);
-
-  dense_rows_ = rows;
-  starts_filter_ = std::move(filter.bits);
-  window_ = filter.window;
-  near_mask_ = filter.near_mask;
-  stride_ = filter.stride;
-  shortest_ = filter.shortest;
-  far_bits_ = filter.far_bits;
-  dense_ = std::move(dense);
-  states_ = std::move(states);
-  labels_ = std::move(labels);
-  return true;
+void Matcher::build(const EntryTexts& entries) {
+  std::array<std::vector<std::uint32_t>, kWide + 1> ids = distinct_by_width(entries);
+  std::vector<Group> groups;
+  std::size_t distinct = 0;
+  for (std::uint32_t width = kWide; width >= 1; --width) {
+    if (ids[width].empty()) continue;
+    distinct += ids[width].size();
+    Group group;
+    group.width = width;
+    std::size_t shortest = std::numeric_limits<std::size_t>::max();
+    for (const std::uint32_t id : ids[width]) shortest = std::min(shortest, entry_length(entries, id));
+    group.shortest = static_cast<std::uint32_t>(shortest);
+    if (width <= 2) {
+      group.filter_bits = kExactFilterBits;
+      group.filter.assign((std::size_t{1} << kExactFilterBits) / 64, 0);
+      mark_entries(entries, ids[width], width, group.filter);
+    } else {
+      plan_group(width, ids[width].size(), shortest, group.stride, group.filter_bits, group.bucket_bits);
+      group.bucket_at.assign((std::size_t{1} << group.bucket_bits) + 1, 0);
+      std::vector<std::uint32_t> placement;  // where each entry's first indexed window lies
+      place_windows(entries, width, group.stride, group.bucket_bits, ids[width], placement, group.bucket_at);
+      group.filter.assign((std::size_t{1} << group.filter_bits) / 64, 0);
+      fill_windows(entries, width, group.stride, group.bucket_bits, group.filter_bits, ids[width], placement,
+                   group.bucket_at, group.windows, group.filter);
+    }
+    ids[width] = {};
+    groups.push_back(std::move(group));
+  }
+  groups_ = std::move(groups);
+  distinct_ = distinct;
 }
 
-std::uint32_t Matcher::step(std::uint32_t state, unsigned char byte) const {
-  return step_in(dense_.data(), dense_rows_, states_.data(), labels_.data(), state, byte, kHit);
-}
-
-std::uint64_t Matcher::window_at(std::string_view text, std::size_t at, bool lower) const {
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + at;
-  // Eight bytes at once where the text has them, else only the window's.
-  const std::uint64_t word = at + 8 <= text.size() ? load_window(p, 8) : load_window(p, window_);
-  const std::uint64_t head = window_ == 8 ? word : word & ((std::uint64_t{1} << (8 * window_)) - 1);
-  return lower ? lower_word(head) : head;
-}
-
-bool Matcher::contains_any(std::string_view text, bool case_sensitive) const {
-  if (empty() || text.size() < shortest_) return false;
-  // The windows at multiples of the stride, up to the last one that fits:
-  // the automaton starts stride_ - 1 bytes before the first that may begin
-  // or lie in an entry's first bytes. No match can begin before that, so
-  // the walk from there decides.
-  const std::size_t last = text.size() - window_;
-  for (std::size_t at = 0; at <= last; at += stride_) {
-    if (may_start_entry(window_at(text, at, !case_sensitive))) {
-      const std::size_t from = at >= stride_ - 1 ? at - (stride_ - 1) : 0;
-      return walk(text.substr(from), case_sensitive ? kSame : kLower);
+bool Matcher::contains_any(const EntryTexts& entries, std::string_view text, bool case_sensitive) const {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  const bool lower = !case_sensitive;
+  for (const Group& group : groups_) {
+    if (size < group.shortest) continue;
+    const std::uint64_t* filter = group.filter.data();
+    const std::size_t head_bytes = std::min(group.width, kWord);
+    const std::size_t last = size - group.width;
+    if (group.width <= 2) {
+      // The filter holds the entries themselves.
+      for (std::size_t at = 0; at <= last; ++at) {
+        const std::uint64_t head = text_word(bytes, size, at, head_bytes, lower);
+        if (filter[head >> 6] & (std::uint64_t{1} << (head & 63))) return true;
+      }
+      continue;
+    }
+    const bool whole_words = group.width >= kWord;  // then the text has eight bytes from every `at`
+    for (std::size_t at = 0; at <= last; at += group.stride) {
+      const std::uint64_t raw = whole_words ? load_word(reinterpret_cast<const char*>(bytes + at))
+                                            : text_word(bytes, size, at, head_bytes, false);
+      const std::size_t f = filter_bit(raw, group.filter_bits);
+      if ((filter[f >> 6] & (std::uint64_t{1} << (f & 63))) == 0) continue;
+      const Window window{lower ? lower_word(raw) : raw,
+                          group.width == kWide ? text_word(bytes, size, at + kWord, kWord, lower) : 0};
+      const std::uint64_t hash = window_hash(window);
+      const std::size_t b = bucket_of(hash, group.bucket_bits);
+      const std::uint16_t check = check_of(hash);
+      // The text's bytes after the window, as many as an entry may hold.
+      const std::size_t beyond = at + group.width;
+      const std::size_t left = std::min<std::size_t>(8, size - beyond);
+      const std::uint64_t after = left == 0 ? 0 : text_word(bytes, size, beyond, left, lower);
+      for (std::uint32_t w = group.bucket_at[b]; w < group.bucket_at[b + 1]; ++w) {
+        const IndexedWindow& indexed = group.windows[w];
+        const std::size_t wanted = indexed.check & kAfterBits;
+        if ((indexed.check & ~kAfterBits) != check || indexed.offset > at || wanted > left ||
+            low_bytes(after, wanted) != indexed.after) {
+          continue;
+        }
+        // The entry begins `offset` bytes before this window.
+        const std::size_t from = at - indexed.offset;
+        const std::size_t length = entries.starts[indexed.entry + 1] - entries.starts[indexed.entry];
+        if (from + length > size) continue;
+        if (same_bytes(bytes + from, entries.text.data() + entries.starts[indexed.entry], length, lower)) return true;
+      }
     }
   }
   return false;
 }
 
-bool Matcher::walk(std::string_view text, const std::array<unsigned char, 256>& fold) const {
-  const std::uint32_t* dense = dense_.data();
-  const std::uint32_t rows = dense_rows_;
-  const State* states = states_.data();
-  std::uint32_t state = 0;
-  for (const char ch : text) {
-    const unsigned char byte = fold[static_cast<unsigned char>(ch)];
-    state = state < rows ? dense[std::size_t{state} * 256 + byte] : step(state, byte);
-    if (states[state].link & kHit) return true;
+std::size_t Matcher::memory_bytes() const {
+  std::size_t bytes = groups_.capacity() * sizeof(Group);
+  for (const Group& g : groups_) {
+    bytes += g.filter.capacity() * sizeof(std::uint64_t) + g.windows.capacity() * sizeof(IndexedWindow) +
+             g.bucket_at.capacity() * sizeof(std::uint32_t);
   }
-  return false;
+  return bytes;
 }
 
 void Matcher::clear() {
-  dense_rows_ = 0;
-  starts_filter_ = {};
-  window_ = 0;
-  near_mask_ = 0;
-  stride_ = 1;
-  shortest_ = 0;
-  far_bits_ = 16;
-  dense_ = {};
-  states_ = {};
-  labels_ = {};
+  groups_ = {};
+  distinct_ = 0;
 }
 
 }  // namespace vork

@@ -1,7 +1,6 @@
 #ifndef VORK_DIZLIST_MATCHER_H_
 #define VORK_DIZLIST_MATCHER_H_
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -10,108 +9,85 @@
 
 namespace vork {
 
-/// The start filter's hash of a window of an entry's bytes: an index of `bits` bits.
-constexpr std::size_t window_hash(std::uint64_t window, unsigned bits) {
-  return static_cast<std::size_t>((window * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
-}
+/// The entries of a list as a matcher reads them: entry i is
+/// text[starts[i], starts[i + 1]). The matcher indexes them but does not own
+/// them, so every lookup is handed the same entries its build was.
+struct EntryTexts {
+  std::string_view text;
+  std::span<const std::uint32_t> starts;
 
-/// A multi-pattern automaton (Aho-Corasick) over a set of entries that tells
-/// whether a text contains any of them, in time linear in the text's length
-/// whatever the number of entries. The trie's states are numbered breadth
-/// first, so the children of a state are consecutive states: a state needs
-/// only the number of its first child, its suffix link and the byte that
-/// leads into it. The shallowest states, where a walk spends most of its
-/// time, also get a dense row of 256 finished transitions (suffix links
-/// already followed); their number grows with the entries' text, up to a cap.
+  /// The number of entries.
+  std::size_t size() const { return starts.size() < 2 ? 0 : starts.size() - 1; }
+  /// Entry `i`.
+  std::string_view entry(std::size_t i) const { return text.substr(starts[i], starts[i + 1] - starts[i]); }
+};
+
+/// A window in a matcher's bucket: the entry it comes from, where in the
+/// entry it lies, hash bits of the window that tell most other windows of
+/// the bucket apart, and up to eight of the entry's bytes that follow the
+/// window, so that most entries which only share the window with a text are
+/// told apart without reading them.
+struct IndexedWindow {
+  std::uint32_t entry;   ///< the entry's number in the list
+  std::uint16_t offset;  ///< the window's first byte in the entry
+  std::uint16_t check;   ///< hash bits above, how many bytes `after` holds (0 to 8) in the low four
+  std::uint64_t after;   ///< the bytes after the window, as a window of that many bytes
+};
+
+/// Tells whether a text contains any of a set of entries, by an index of
+/// fixed-width windows of the entries. Each distinct entry belongs to one
+/// group by its length: one group for each length of one to seven bytes,
+/// whose windows are the entries themselves, one of eight-byte windows for
+/// entries of 8 to 23 bytes, and one of sixteen-byte windows for longer
+/// entries, which seldom share a whole window. A group with stride s indexes
+/// s consecutive windows of every entry, so that an occurrence of the entry
+/// in a text covers one of them at a multiple of s: a lookup reads only the
+/// text's windows at multiples of s. Where in an entry those windows lie is
+/// chosen at the build, among a few places, to keep entries that share their
+/// openings (or their endings) out of each other's buckets. A window's first
+/// eight bytes pass a bit filter first, then the entries of its bucket whose
+/// check and following bytes agree are compared with the text. The build is
+/// a few passes over the entries: no sort, no automaton.
 class Matcher {
  public:
-  /// Builds the automaton over the entries stored back to back in `text`:
-  /// entry i is text[starts[i], starts[i + 1]). The entries must be sorted in
-  /// ascending unsigned byte order and none may be empty. Replaces what was
-  /// built before. False, the matcher left as it was, when the entries need
-  /// more states than a state number holds; on std::bad_alloc the matcher is
-  /// left as it was too.
-  [[nodiscard]] bool build(std::string_view text, std::span<const std::size_t> starts);
+  /// Builds the index over `entries`, none of them empty; equal entries are
+  /// indexed once. Replaces what was built before. On std::bad_alloc the
+  /// matcher is left as it was.
+  void build(const EntryTexts& entries);
 
   /// True when `text`, its letters A to Z first made lower case unless
   /// `case_sensitive`, contains some entry as a contiguous run of bytes.
-  /// Stops at the first hit.
-  bool contains_any(std::string_view text, bool case_sensitive) const;
+  /// `entries` are those of the build. Stops at the first hit.
+  bool contains_any(const EntryTexts& entries, std::string_view text, bool case_sensitive) const;
 
-  /// True when no entry is built in (the root alone, or nothing built).
-  bool empty() const { return states_.size() <= 2; }
+  /// True when no entry is built in.
+  bool empty() const { return groups_.empty(); }
 
-  /// The number of trie states, the root included (0 before a build).
-  std::size_t state_count() const { return states_.empty() ? 0 : states_.size() - 1; }
+  /// The distinct entries built in.
+  std::size_t distinct_entries() const { return distinct_; }
 
-  /// The bytes the automaton's arrays hold.
-  std::size_t memory_bytes() const {
-    return dense_.capacity() * sizeof(std::uint32_t) + states_.capacity() * sizeof(State) + labels_.capacity() +
-           starts_filter_.capacity() * sizeof(std::uint64_t);
-  }
+  /// The bytes the index holds.
+  std::size_t memory_bytes() const;
 
   /// Releases all memory.
   void clear();
 
  private:
-  /// One trie state.
-  struct State {
-    std::uint32_t first_child;  ///< the children are first_child up to the next state's first_child
-    std::uint32_t link;         ///< the suffix link, with kHit set when this state or a suffix ends an entry
+  /// The entries of one length class and their index.
+  struct Group {
+    std::uint32_t width = 0;     ///< bytes per window: 1 to 8, or 16
+    std::uint32_t stride = 1;    ///< one window in `stride` of a text is looked up
+    std::uint32_t shortest = 0;  ///< the group's shortest entry, width + stride - 1 at least
+    unsigned filter_bits = 0;    ///< the filter has 2^filter_bits bits
+    unsigned bucket_bits = 0;    ///< there are 2^bucket_bits buckets
+    std::vector<std::uint64_t>
+        filter;  ///< a bit per one- or two-byte entry, else per hash of a window's first eight bytes
+    std::vector<std::uint32_t> bucket_at;  ///< bucket b is windows[bucket_at[b], bucket_at[b + 1])
+    std::vector<IndexedWindow> windows;    ///< the buckets' windows, bucket after bucket
   };
-  static constexpr std::uint32_t kHit = 0x8000'0000u;
 
-  /// The state reached from `state` on `byte`, following suffix links.
-  std::uint32_t step(std::uint32_t state, unsigned char byte) const;
-
-  /// Windows of `window_` bytes (1 to 8, the shortest entry's length at
-  /// most) are looked up in the start filter, which marks the windows at
-  /// offsets 0 to stride_ - 1 of every entry. An entry of the text, at least
-  /// shortest_ = window_ + stride_ - 1 bytes long, then covers a marked
-  /// window that begins at a multiple of stride_, so only those windows are
-  /// looked up: one in stride_. A text in which none is marked holds no
-  /// entry, and the automaton need only start stride_ - 1 bytes before the
-  /// first marked one. A window is a word, its first byte lowest. The filter
-  /// has two levels: the first indexed directly by the window's first two
-  /// bytes (its only byte for one-byte windows),
-  /// small enough to stay in the first-level cache and costing no
-  /// arithmetic; the second, hashed from the whole window and sized to the
-  /// number of windows marked, settles what the first lets through with few
-  /// false alarms.
-  static constexpr unsigned kNearBits = 16;
-  static constexpr std::size_t kNearWords = std::size_t{1} << (kNearBits - 6);
-
-  /// The first level's bit for a window, then the second level's.
-  std::size_t near_bit(std::uint64_t window) const { return static_cast<std::size_t>(window & near_mask_); }
-  std::size_t far_bit(std::uint64_t window) const { return window_hash(window, far_bits_); }
-
-  /// True when both levels mark the window.
-  bool may_start_entry(std::uint64_t window) const {
-    const std::uint64_t* near = starts_filter_.data();
-    const std::uint64_t* far = near + kNearWords;
-    const std::size_t n = near_bit(window);
-    if ((near[n >> 6] & (std::uint64_t{1} << (n & 63))) == 0) return false;
-    const std::size_t f = far_bit(window);
-    return (far[f >> 6] & (std::uint64_t{1} << (f & 63))) != 0;
-  }
-
-  /// The automaton's walk over `text` from its first byte.
-  bool walk(std::string_view text, const std::array<unsigned char, 256>& fold) const;
-
-  /// The window of `text` at `at`, folded to lower case when `lower`.
-  std::uint64_t window_at(std::string_view text, std::size_t at, bool lower) const;
-
-  std::vector<std::uint64_t> starts_filter_;  // the small level, then the large one
-  std::uint32_t window_ = 0;
-  std::uint64_t near_mask_ = 0;  // the first two bytes of a window, or its only one
-  std::uint32_t stride_ = 1;     // one window in stride_ is looked up
-  std::uint32_t shortest_ = 0;   // the shortest entry's length, window_ + stride_ - 1 at least
-  unsigned far_bits_ = 16;       // the second level has 2^far_bits_ bits
-
-  std::uint32_t dense_rows_ = 0;       // states 0 .. dense_rows_ - 1 have a dense row
-  std::vector<std::uint32_t> dense_;   // row s, byte c: the state reached from s on c
-  std::vector<State> states_;          // one per state, plus a sentinel that closes the last child range
-  std::vector<unsigned char> labels_;  // the byte on the edge into each state
+  std::vector<Group> groups_;  // the longest windows first
+  std::size_t distinct_ = 0;
 };
 
 }  // namespace vork
