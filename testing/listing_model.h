@@ -613,12 +613,14 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
   // The first line copied after the entry being read, if any: a line of
   // blanks copied there may open as a continuation line does (its opener is
   // blanks too, all the more when the text column is near), but what no
-  // entry could write there is the copied line.
+  // entry could write there is the copied line. No entry writes a
+  // continuation line without text, so a copied line of the opener's blanks
+  // alone is never taken for one.
   std::string_view copied_next;
   const auto writable = [&](std::string_view line) {
     if (!line.ends_with("\r\n") || !line.starts_with(opener)) return false;
     const std::string_view rest = line.substr(opener.size(), line.size() - opener.size() - 2);
-    return rest.find('\n') == std::string_view::npos && model_trim(rest).size() == rest.size();
+    return !rest.empty() && rest.find('\n') == std::string_view::npos && model_trim(rest).size() == rest.size();
   };
   const auto continuation_next = [&] {
     const std::string_view rest = output.substr(pos);
