@@ -1,4 +1,3 @@
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -26,10 +25,12 @@ void drop_later_half(DizList& list) {
 }
 
 /// True when the rest of the run still finds room in the address space: a
-/// probe, allocated and released, never touched.
+/// probe, allocated and released, never touched. The allocation function is
+/// called by name: a compiler may leave out a new-expression whose memory is
+/// never used, and with it the probe, but not a call.
 bool headroom_left() {
   try {
-    std::make_unique_for_overwrite<char[]>(kHeadroom).reset();
+    ::operator delete(::operator new(kHeadroom));
     return true;
   } catch (const std::bad_alloc&) {
     return false;
