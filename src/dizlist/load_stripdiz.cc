@@ -17,9 +17,7 @@ constexpr std::size_t kFirstEntries = 256;
 /// Memory that must still be free once the list is ready, for what the pass
 /// on one thread takes as it goes (the copies of a line, 64 KiB at most
 /// each), with room to spare. More threads are started only where their
-/// chunks fit, so they need not be counted here. (A probe of 16 MiB, more
-/// than a whole run under a tight limit takes, had stood here unseen: the
-/// optimizer had left it out.)
+/// chunks fit, so they need not be counted here.
 constexpr std::size_t kHeadroom = std::size_t{1} << 20;
 
 /// Drops the later half of the entries, in load order.
