@@ -71,40 +71,198 @@ std::size_t find_lead(const char* s, std::size_t from, std::size_t size, char le
   return from;
 }
 
-/// The one pass shared by every family: bytes between lead bytes are moved
-/// down in blocks, and at each lead byte the family's shape tells how many
-/// bytes to drop there (0 keeps the lead byte, which is then copied like any
-/// byte and the bytes after it are looked at afresh). Text without a lead
-/// byte is not touched.
+/// One family's pass over s[read, size), its result written from s[write]
+/// on (write <= read; the two are the same for a pass in place): bytes
+/// between lead bytes are moved down in blocks, and at each lead byte the
+/// family's shape tells how many bytes to drop there (0 keeps the lead
+/// byte, which is then copied like any byte and the bytes after it are
+/// looked at afresh). The pass reads only bytes it has not written, so it
+/// never looks at its own output. Returns where its result ends.
 template <std::size_t F>
-std::string& strip_family(std::string& text) {
+std::size_t strip_family(char* s, std::size_t read, std::size_t write, std::size_t size) {
   constexpr char lead = static_cast<char>(kColorFamilies[F].lead);
   constexpr CodeShape shape = kColorFamilies[F].shape;
-  char* const s = text.data();
-  const std::size_t size = text.size();
-  std::size_t read = find_lead(s, 0, size, lead);
-  if (read == size) return text;
-  std::size_t write = read;
-  while (read < size) {
+  for (;;) {
+    const std::size_t stop = find_lead(s, read, size, lead);
+    if (write != read) std::memmove(s + write, s + read, stop - read);
+    write += stop - read;
+    read = stop;
+    if (read == size) return write;
     const std::size_t skip = shape(s, read, size);
     if (skip == 0) {
       s[write++] = s[read++];
     } else {
       read += skip;
     }
-    const std::size_t stop = find_lead(s, read, size, lead);
+  }
+}
+
+/// strip_family over the whole of `text`, in place.
+template <std::size_t F>
+std::string& strip_family(std::string& text) {
+  text.resize(strip_family<F>(text.data(), 0, 0, text.size()));
+  return text;
+}
+
+/// For every family, the families that come before it in the pass order
+/// `Order` (an index_sequence of family indices).
+template <std::size_t... F>
+constexpr std::array<ColorSet, kFamilies> families_before(std::index_sequence<F...>) {
+  std::array<ColorSet, kFamilies> before{};
+  ColorSet seen = 0;
+  ((before[F] = seen, seen |= family_bit(F)), ...);
+  return before;
+}
+
+bool passes_lead_on(const char* s, std::size_t at, std::size_t size, std::size_t family, ColorSet families,
+                    const std::array<ColorSet, kFamilies>& before);
+
+/// True when the passes of `earlier`, none holding a byte back at `from`,
+/// give s[from, to) on to the passes after them as it stands: no code of
+/// theirs opens there. Most bytes lead no family and cost a table look-up.
+inline bool passes_on(const char* s, std::size_t from, std::size_t to, std::size_t size, ColorSet earlier,
+                      const std::array<ColorSet, kFamilies>& before) {
+  for (std::size_t q = from; q < to; ++q) {
+    for (ColorSet led = kFamiliesAt[static_cast<unsigned char>(s[q])] & earlier; led != 0; led &= led - 1) {
+      if (!passes_lead_on(s, q, size, static_cast<std::size_t>(std::countr_zero(led)), earlier, before)) return false;
+    }
+  }
+  return true;
+}
+
+/// True when the pass of `family` gives on its lead byte s[at] and opens no
+/// code there. Its shape reads the text itself, which holds only while the
+/// passes before it (among `families`) give on all it reads as it stands.
+bool passes_lead_on(const char* s, std::size_t at, std::size_t size, std::size_t family, ColorSet families,
+                    const std::array<ColorSet, kFamilies>& before) {
+  const ColorFamily& f = kColorFamilies[family];
+  const ColorSet earlier = families & before[family];
+  return passes_on(s, at + 1, at + f.reach(s, at, size), size, earlier, before) && f.shape(s, at, size) == 0;
+}
+
+/// What the chain of passes does with a lead byte that every pass meets
+/// with nothing held back.
+struct LeadOutcome {
+  std::size_t drop = 0;  ///< bytes one pass takes away as its code, or 0
+  bool tangled = false;  ///< a pass's answer hangs on what an earlier pass does after it
+};
+
+/// The passes of `families` in the order `Order`, at the lead byte s[at].
+/// Each pass whose lead byte it is reads its code from the text as it
+/// stands, which is what the pass would see when the passes before it give
+/// on every byte its shape reads; when one of them might not, the outcome
+/// is tangled and the caller takes the slow way.
+template <std::size_t... F>
+inline LeadOutcome lead_outcome(const char* s, std::size_t at, std::size_t size, ColorSet families,
+                                std::index_sequence<F...> order) {
+  static constexpr std::array<ColorSet, kFamilies> kBefore = families_before(order);
+  LeadOutcome outcome;
+  const auto pass = [&](auto family) {
+    constexpr std::size_t i = decltype(family)::value;
+    if ((families & family_bit(i)) == 0 || static_cast<unsigned char>(s[at]) != kColorFamilies[i].lead) return false;
+    if (const ColorSet earlier = families & kBefore[i];
+        earlier != 0 && !passes_on(s, at + 1, at + kColorFamilies[i].reach(s, at, size), size, earlier, kBefore)) {
+      outcome.tangled = true;
+      return true;
+    }
+    outcome.drop = kColorFamilies[i].shape(s, at, size);
+    return outcome.drop != 0;
+  };
+  (pass(std::integral_constant<std::size_t, F>{}) || ...);
+  return outcome;
+}
+
+/// The lead bytes of a set of families, for the scan between codes.
+struct LeadScan {
+  ByteVector first, second, third;  ///< each lead byte in every lane; repeated when fewer
+  ColorSet families;                ///< the set
+};
+
+static_assert(kLeads.count <= 3, "LeadScan holds three lead bytes");
+
+/// The scan for the lead bytes of `families` (not empty).
+inline LeadScan lead_scan(ColorSet families) {
+  unsigned char bytes[3] = {};
+  std::size_t count = 0;
+  for (std::size_t l = 0; l < kLeads.count; ++l) {
+    if (kLeads.families[l] & families) bytes[count++] = kLeads.bytes[l];
+  }
+  for (std::size_t i = count; i < 3; ++i) bytes[i] = bytes[0];
+  return {splat(bytes[0]), splat(bytes[1]), splat(bytes[2]), families};
+}
+
+/// Lane bits of the lanes of `v` that hold a lead byte of the scan.
+inline unsigned lead_lanes(ByteVector v, const LeadScan& scan) {
+  return lane_bits(lanes_equal(v, scan.first) | lanes_equal(v, scan.second) | lanes_equal(v, scan.third));
+}
+
+/// Offset of the first byte at or after `from` that leads a family of the
+/// scan, or `size` when there is none; as find_lead, for up to three bytes.
+inline std::size_t find_any_lead(const char* s, std::size_t from, std::size_t size, const LeadScan& scan) {
+  for (; from + 16 <= size; from += 16) {
+    if (const unsigned hits = lead_lanes(load_vector(s + from), scan)) {
+      return from + static_cast<std::size_t>(std::countr_zero(hits));
+    }
+  }
+  if (from == size) return size;
+  if (size >= 16) {
+    const std::size_t last = size - 16;
+    const unsigned hits = lead_lanes(load_vector(s + last), scan) >> (from - last);
+    return hits != 0 ? from + static_cast<std::size_t>(std::countr_zero(hits)) : size;
+  }
+  while (from < size && (kFamiliesAt[static_cast<unsigned char>(s[from])] & scan.families) == 0) ++from;
+  return from;
+}
+
+/// The passes of `families`, one after the other in the order given, over
+/// the text from s[read] on, their result written from s[write]: the slow
+/// way, for a stretch where one pass's codes are tangled with another's.
+template <std::size_t First, std::size_t... Rest>
+std::size_t strip_one_by_one(char* s, std::size_t read, std::size_t write, std::size_t size, ColorSet families,
+                             std::index_sequence<First, Rest...>) {
+  std::size_t end = families & family_bit(First) ? strip_family<First>(s, read, write, size) : [&] {
+    std::memmove(s + write, s + read, size - read);
+    return write + (size - read);
+  }();
+  ((end = families & family_bit(Rest) ? strip_family<Rest>(s, write, write, end) : end), ...);
+  return end;
+}
+
+/// Strips the families of `families` as their passes would, one after the
+/// other in the order `order`, but in one pass. Every pass meets a byte
+/// that leads none of its codes by giving it on, so a stretch without lead
+/// bytes goes through all of them as it stands and is moved down in one
+/// block. At a lead byte each pass in turn reads its code from the text:
+/// as long as the passes before it give on what it reads unchanged, that is
+/// what it would have seen, and after a code or a lead byte that no pass
+/// takes every pass again holds nothing back. Where a pass's code is
+/// tangled with an earlier pass's (taking one code out makes or breaks
+/// another), the rest of the text goes through the passes one by one.
+template <std::size_t... F>
+std::string& strip_in_order(std::string& text, ColorSet families, std::index_sequence<F...> order) {
+  if (families == 0) return text;
+  char* const s = text.data();
+  const std::size_t size = text.size();
+  const LeadScan scan = lead_scan(families);
+  std::size_t read = find_any_lead(s, 0, size, scan);
+  std::size_t write = read;
+  while (read < size) {
+    const LeadOutcome outcome = lead_outcome(s, read, size, families, order);
+    if (outcome.tangled) {
+      text.resize(strip_one_by_one(s, read, write, size, families, order));
+      return text;
+    }
+    if (outcome.drop != 0) {
+      read += outcome.drop;
+    } else {
+      s[write++] = s[read++];
+    }
+    const std::size_t stop = find_any_lead(s, read, size, scan);
     if (write != read) std::memmove(s + write, s + read, stop - read);
     write += stop - read;
     read = stop;
   }
   text.resize(write);
-  return text;
-}
-
-/// Strips the families of `families` in the order the indices F are given.
-template <std::size_t... F>
-std::string& strip_in_order(std::string& text, ColorSet families, std::index_sequence<F...>) {
-  ((families & family_bit(F) ? (void)strip_family<F>(text) : (void)0), ...);
   return text;
 }
 
@@ -174,7 +332,7 @@ std::size_t find_color_lead_in(std::string_view text, std::size_t from) {
 }
 
 std::string& strip_all_colors(std::string& text) {
-  return strip_in_order(text, color_lead_ins(text), reversed(std::make_index_sequence<kFamilies>{}));
+  return strip_in_order(text, family_bit(kFamilies) - 1, reversed(std::make_index_sequence<kFamilies>{}));
 }
 
 }  // namespace vork
