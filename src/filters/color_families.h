@@ -42,24 +42,25 @@ constexpr std::size_t ansi_sequence(const char* s, std::size_t at, std::size_t s
   return end - at;
 }
 
-/// How many bytes, s[at] and those after it, the family's shape reads to
-/// tell whether a code opens at s[at] and how long it is. Bytes past these
-/// cannot change its answer.
-using CodeReach = std::size_t (*)(const char* s, std::size_t at, std::size_t size);
+/// How many bytes, s[at] and those after it, the family's shape read to
+/// find that the code at s[at] takes `length` bytes (0: no code opens
+/// there). Bytes past these cannot change its answer.
+using CodeReach = std::size_t (*)(const char* s, std::size_t at, std::size_t size, std::size_t length);
 
 /// The reach of a shape that reads `N` bytes, or those up to the end.
 template <std::size_t N>
-constexpr std::size_t fixed_reach(const char*, std::size_t at, std::size_t size) {
+constexpr std::size_t fixed_reach(const char*, std::size_t at, std::size_t size, std::size_t) {
   return size - at < N ? size - at : N;
 }
 
-/// The reach of ansi_sequence: the escape byte, the byte after it and, when
-/// that is "[", the parameter bytes and the byte that ends them.
-constexpr std::size_t ansi_reach(const char* s, std::size_t at, std::size_t size) {
-  if (size - at < 2 || s[at + 1] != '[') return size - at < 2 ? size - at : 2;
-  std::size_t end = at + 2;
-  while (end < size && static_cast<unsigned char>(s[end]) >= 0x20 && static_cast<unsigned char>(s[end]) <= 0x3F) ++end;
-  return (end < size ? end + 1 : end) - at;
+/// The reach of ansi_sequence: the escape byte and the byte after it; for a
+/// sequence, also the byte that ended its parameters when that is not the
+/// final byte (which the sequence takes) and the text goes on.
+constexpr std::size_t ansi_reach(const char* s, std::size_t at, std::size_t size, std::size_t length) {
+  if (length == 0) return size - at < 2 ? size - at : 2;
+  const unsigned char last = static_cast<unsigned char>(s[at + length - 1]);
+  const bool final_taken = length > 2 && last >= 0x40 && last <= 0x7E;
+  return final_taken || at + length == size ? length : length + 1;
 }
 
 /// One family of colour codes: the byte its codes open with, their shape,

@@ -114,64 +114,6 @@ constexpr std::array<ColorSet, kFamilies> families_before(std::index_sequence<F.
   return before;
 }
 
-bool passes_lead_on(const char* s, std::size_t at, std::size_t size, std::size_t family, ColorSet families,
-                    const std::array<ColorSet, kFamilies>& before);
-
-/// True when the passes of `earlier`, none holding a byte back at `from`,
-/// give s[from, to) on to the passes after them as it stands: no code of
-/// theirs opens there. Most bytes lead no family and cost a table look-up.
-inline bool passes_on(const char* s, std::size_t from, std::size_t to, std::size_t size, ColorSet earlier,
-                      const std::array<ColorSet, kFamilies>& before) {
-  for (std::size_t q = from; q < to; ++q) {
-    for (ColorSet led = kFamiliesAt[static_cast<unsigned char>(s[q])] & earlier; led != 0; led &= led - 1) {
-      if (!passes_lead_on(s, q, size, static_cast<std::size_t>(std::countr_zero(led)), earlier, before)) return false;
-    }
-  }
-  return true;
-}
-
-/// True when the pass of `family` gives on its lead byte s[at] and opens no
-/// code there. Its shape reads the text itself, which holds only while the
-/// passes before it (among `families`) give on all it reads as it stands.
-bool passes_lead_on(const char* s, std::size_t at, std::size_t size, std::size_t family, ColorSet families,
-                    const std::array<ColorSet, kFamilies>& before) {
-  const ColorFamily& f = kColorFamilies[family];
-  const ColorSet earlier = families & before[family];
-  return passes_on(s, at + 1, at + f.reach(s, at, size), size, earlier, before) && f.shape(s, at, size) == 0;
-}
-
-/// What the chain of passes does with a lead byte that every pass meets
-/// with nothing held back.
-struct LeadOutcome {
-  std::size_t drop = 0;  ///< bytes one pass takes away as its code, or 0
-  bool tangled = false;  ///< a pass's answer hangs on what an earlier pass does after it
-};
-
-/// The passes of `families` in the order `Order`, at the lead byte s[at].
-/// Each pass whose lead byte it is reads its code from the text as it
-/// stands, which is what the pass would see when the passes before it give
-/// on every byte its shape reads; when one of them might not, the outcome
-/// is tangled and the caller takes the slow way.
-template <std::size_t... F>
-inline LeadOutcome lead_outcome(const char* s, std::size_t at, std::size_t size, ColorSet families,
-                                std::index_sequence<F...> order) {
-  static constexpr std::array<ColorSet, kFamilies> kBefore = families_before(order);
-  LeadOutcome outcome;
-  const auto pass = [&](auto family) {
-    constexpr std::size_t i = decltype(family)::value;
-    if ((families & family_bit(i)) == 0 || static_cast<unsigned char>(s[at]) != kColorFamilies[i].lead) return false;
-    if (const ColorSet earlier = families & kBefore[i];
-        earlier != 0 && !passes_on(s, at + 1, at + kColorFamilies[i].reach(s, at, size), size, earlier, kBefore)) {
-      outcome.tangled = true;
-      return true;
-    }
-    outcome.drop = kColorFamilies[i].shape(s, at, size);
-    return outcome.drop != 0;
-  };
-  (pass(std::integral_constant<std::size_t, F>{}) || ...);
-  return outcome;
-}
-
 /// The lead bytes of a set of families, for the scan between codes.
 struct LeadScan {
   ByteVector first, second, third;  ///< each lead byte in every lane; repeated when fewer
@@ -180,14 +122,22 @@ struct LeadScan {
 
 static_assert(kLeads.count <= 3, "LeadScan holds three lead bytes");
 
+/// For every set of families, its lead bytes, the first repeated when fewer.
+constexpr auto kScanBytes = [] {
+  std::array<std::array<unsigned char, 3>, family_bit(kFamilies)> table{};
+  for (ColorSet families = 0; families < table.size(); ++families) {
+    std::size_t count = 0;
+    for (std::size_t l = 0; l < kLeads.count; ++l) {
+      if (kLeads.families[l] & families) table[families][count++] = kLeads.bytes[l];
+    }
+    for (std::size_t i = count; i < 3; ++i) table[families][i] = table[families][0];
+  }
+  return table;
+}();
+
 /// The scan for the lead bytes of `families` (not empty).
 inline LeadScan lead_scan(ColorSet families) {
-  unsigned char bytes[3] = {};
-  std::size_t count = 0;
-  for (std::size_t l = 0; l < kLeads.count; ++l) {
-    if (kLeads.families[l] & families) bytes[count++] = kLeads.bytes[l];
-  }
-  for (std::size_t i = count; i < 3; ++i) bytes[i] = bytes[0];
+  const std::array<unsigned char, 3>& bytes = kScanBytes[families];
   return {splat(bytes[0]), splat(bytes[1]), splat(bytes[2]), families};
 }
 
@@ -204,7 +154,7 @@ inline std::size_t find_any_lead(const char* s, std::size_t from, std::size_t si
       return from + static_cast<std::size_t>(std::countr_zero(hits));
     }
   }
-  if (from == size) return size;
+  if (from >= size) return size;
   if (size >= 16) {
     const std::size_t last = size - 16;
     const unsigned hits = lead_lanes(load_vector(s + last), scan) >> (from - last);
@@ -212,6 +162,168 @@ inline std::size_t find_any_lead(const char* s, std::size_t from, std::size_t si
   }
   while (from < size && (kFamiliesAt[static_cast<unsigned char>(s[from])] & scan.families) == 0) ++from;
   return from;
+}
+
+/// Bit k set where s[from + k] leads a family of the scan, for the 64
+/// bytes from s[from] or those up to the end: four vectors, the last one
+/// ending with the text when fewer than sixteen bytes remain.
+inline std::uint64_t lead_bits(const char* s, std::size_t from, std::size_t size, const LeadScan& scan) {
+  const std::size_t count = size - from < 64 ? size - from : 64;
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= count; i += 16) bits |= std::uint64_t{lead_lanes(load_vector(s + from + i), scan)} << i;
+  if (i == count) return bits;
+  if (size >= 16) {
+    // Here from + count is the end of the text.
+    const unsigned last = lead_lanes(load_vector(s + from + count - 16), scan) >> (16 - (count - i));
+    return bits | std::uint64_t{last} << i;
+  }
+  for (; i < count; ++i) {
+    if (kFamiliesAt[static_cast<unsigned char>(s[from + i])] & scan.families) bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+}
+
+/// Finds lead bytes of a scan's families one after another, at offsets
+/// that never go back: 64 bytes are classed at a time and kept as bits, so
+/// that the next lead byte of a description dense with codes costs a shift
+/// and a bit search.
+class LeadCursor {
+ public:
+  /// A cursor over s[0, size) for the lead bytes of `scan`.
+  LeadCursor(const char* s, std::size_t size, const LeadScan& scan)
+      : s_(s), size_(size), scan_(scan), bits_(lead_bits(s, 0, size, scan)) {}
+
+  /// The offset of the first lead byte at or after `from` (not before any
+  /// offset asked for earlier), or the size when there is none.
+  std::size_t next(std::size_t from) {
+    for (;;) {
+      if (const std::size_t k = from - base_; k < 64) {
+        if (const std::uint64_t rest = bits_ >> k) return from + static_cast<std::size_t>(std::countr_zero(rest));
+        from = base_ + 64;
+      }
+      if (from >= size_) return size_;
+      base_ = from;
+      bits_ = lead_bits(s_, from, size_, scan_);
+    }
+  }
+
+ private:
+  const char* s_;
+  std::size_t size_;
+  LeadScan scan_;
+  std::size_t base_ = 0;  ///< the offset of the bytes bits_ classes
+  std::uint64_t bits_;    ///< bit k set where s[base_ + k] is a lead byte
+};
+
+template <std::size_t Depth, std::size_t... F>
+bool passes_on_nested(const char* s, std::size_t from, std::size_t to, std::size_t size, ColorSet earlier,
+                      std::index_sequence<F...> order);
+
+/// True when the passes of `earlier`, none holding a byte back at `from`,
+/// give s[from, to) on to the passes after them as it stands: no code of
+/// theirs opens there. A pass's answer at its lead byte, read from the text
+/// itself, holds only while the passes before it (in the order `Order`)
+/// give on all its shape read, which is checked the same way, at most
+/// `Depth` passes deep (each step leaves out at least one pass).
+template <std::size_t Depth, std::size_t... F>
+[[gnu::always_inline]] inline bool passes_on(const char* s, std::size_t from, std::size_t to, std::size_t size, ColorSet earlier,
+                      std::index_sequence<F...> order) {
+  static constexpr std::array<ColorSet, kFamilies> kBefore = families_before(order);
+  for (std::size_t q = from; q < to; ++q) {
+    const ColorSet led = kFamiliesAt[static_cast<unsigned char>(s[q])] & earlier;
+    if (led == 0) continue;
+    const auto takes = [&](auto family) {
+      constexpr std::size_t i = decltype(family)::value;
+      if ((led & family_bit(i)) == 0) return false;
+      const std::size_t length = kColorFamilies[i].shape(s, q, size);
+      if (length != 0) return true;
+      const ColorSet before = earlier & kBefore[i];
+      if (before == 0) return false;
+      if constexpr (Depth > 1) {
+        return !passes_on_nested<Depth - 1>(s, q + 1, q + kColorFamilies[i].reach(s, q, size, length), size, before,
+                                            order);
+      } else {
+        return true;  // deeper than the passes go: not reached
+      }
+    };
+    if ((takes(std::integral_constant<std::size_t, F>{}) || ...)) return false;
+  }
+  return true;
+}
+
+/// passes_on for the passes a pass's shape hangs on, out of line: needed
+/// only where codes of three families stand in each other's way.
+template <std::size_t Depth, std::size_t... F>
+[[gnu::noinline]] bool passes_on_nested(const char* s, std::size_t from, std::size_t to, std::size_t size,
+                                        ColorSet earlier, std::index_sequence<F...> order) {
+  return passes_on<Depth>(s, from, to, size, earlier, order);
+}
+
+/// What the chain of passes does with a lead byte that every pass meets
+/// with nothing held back.
+struct LeadOutcome {
+  std::size_t drop = 0;  ///< bytes one pass takes away as its code, or 0
+  bool tangled = false;  ///< a pass's answer hangs on what an earlier pass does after it
+};
+
+/// The passes of `families` in the order `Order`, at the lead byte s[at];
+/// `next` is the first lead byte of any of them after it. Each pass whose
+/// lead byte it is reads its code from the text as it stands, which is what
+/// the pass would see when the passes before it give on every byte its
+/// shape read: sure when no lead byte stands among those bytes, and checked
+/// when one does. When one of them might not, the outcome is tangled and
+/// the caller takes the slow way.
+template <std::size_t... F>
+inline LeadOutcome lead_outcome(const char* s, std::size_t at, std::size_t next, std::size_t size,
+                                ColorSet families, std::index_sequence<F...> order) {
+  static constexpr std::array<ColorSet, kFamilies> kBefore = families_before(order);
+  const ColorSet led = kFamiliesAt[static_cast<unsigned char>(s[at])] & families;
+  LeadOutcome outcome;
+  const auto pass = [&](auto family) {
+    constexpr std::size_t i = decltype(family)::value;
+    if ((led & family_bit(i)) == 0) return false;
+    const std::size_t length = kColorFamilies[i].shape(s, at, size);
+    if (const ColorSet earlier = families & kBefore[i]; earlier != 0) {
+      const std::size_t reach = at + kColorFamilies[i].reach(s, at, size, length);
+      if (next < reach && !passes_on<kFamilies>(s, next, reach, size, earlier, order)) {
+        outcome.tangled = true;
+        return true;
+      }
+    }
+    outcome.drop = length;
+    return length != 0;
+  };
+  (pass(std::integral_constant<std::size_t, F>{}) || ...);
+  return outcome;
+}
+
+/// Moves the `count` bytes at s[read] down to s[write] (write < read): a
+/// description's words between codes are short, and a library call for
+/// each costs more than the move. Every byte is read before the bytes it
+/// may overlap are written.
+inline void move_down(char* s, std::size_t write, std::size_t read, std::size_t count) {
+  for (; count >= 16; count -= 16, read += 16, write += 16) {
+    const ByteVector v = load_vector(s + read);
+    std::memcpy(s + write, &v, sizeof v);
+  }
+  if (count >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, s + read, 8);
+    std::memcpy(&tail, s + read + count - 8, 8);
+    std::memcpy(s + write, &head, 8);
+    std::memcpy(s + write + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, s + read, 4);
+    std::memcpy(&tail, s + read + count - 4, 4);
+    std::memcpy(s + write, &head, 4);
+    std::memcpy(s + write + count - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) s[write + i] = s[read + i];
+  }
 }
 
 /// The passes of `families`, one after the other in the order given, over
@@ -243,24 +355,25 @@ std::string& strip_in_order(std::string& text, ColorSet families, std::index_seq
   if (families == 0) return text;
   char* const s = text.data();
   const std::size_t size = text.size();
-  const LeadScan scan = lead_scan(families);
-  std::size_t read = find_any_lead(s, 0, size, scan);
+  LeadCursor leads(s, size, lead_scan(families));
+  std::size_t read = leads.next(0);
   std::size_t write = read;
   while (read < size) {
-    const LeadOutcome outcome = lead_outcome(s, read, size, families, order);
+    std::size_t next = leads.next(read + 1);
+    const LeadOutcome outcome = lead_outcome(s, read, next, size, families, order);
     if (outcome.tangled) {
       text.resize(strip_one_by_one(s, read, write, size, families, order));
       return text;
     }
     if (outcome.drop != 0) {
       read += outcome.drop;
+      if (next < read) next = leads.next(read);
     } else {
       s[write++] = s[read++];
     }
-    const std::size_t stop = find_any_lead(s, read, size, scan);
-    if (write != read) std::memmove(s + write, s + read, stop - read);
-    write += stop - read;
-    read = stop;
+    if (write != read) move_down(s, write, read, next - read);
+    write += next - read;
+    read = next;
   }
   text.resize(write);
   return text;

@@ -110,6 +110,18 @@ void BM_StripAllFourFamilies(benchmark::State& state) {
 }
 BENCHMARK(BM_StripAllFourFamilies);
 
+/// The four families in one pass, as the all-switch run strips them.
+void BM_StripColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_colors(text, family_bit(kColorFamilies.size()) - 1); });
+}
+BENCHMARK(BM_StripColors);
+
+/// The four families in the reverse order, as the measuring and lookup copies strip them.
+void BM_StripAllColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_all_colors(text); });
+}
+BENCHMARK(BM_StripAllColors);
+
 /// The content test without a ratio switch, with ratio 0 and with ratio 5; it
 /// only reads, so no copy is made.
 void BM_ContentTest(benchmark::State& state) {
