@@ -71,6 +71,34 @@ std::size_t find_lead(const char* s, std::size_t from, std::size_t size, char le
   return from;
 }
 
+/// Moves the `count` bytes at s[read] down to s[write] (write < read): a
+/// description's words between codes are short, and a library call for
+/// each costs more than the move. Every byte is read before the bytes it
+/// may overlap are written.
+inline void move_down(char* s, std::size_t write, std::size_t read, std::size_t count) {
+  for (; count >= 16; count -= 16, read += 16, write += 16) {
+    const ByteVector v = load_vector(s + read);
+    std::memcpy(s + write, &v, sizeof v);
+  }
+  if (count >= 8) {
+    std::uint64_t head;
+    std::uint64_t tail;
+    std::memcpy(&head, s + read, 8);
+    std::memcpy(&tail, s + read + count - 8, 8);
+    std::memcpy(s + write, &head, 8);
+    std::memcpy(s + write + count - 8, &tail, 8);
+  } else if (count >= 4) {
+    std::uint32_t head;
+    std::uint32_t tail;
+    std::memcpy(&head, s + read, 4);
+    std::memcpy(&tail, s + read + count - 4, 4);
+    std::memcpy(s + write, &head, 4);
+    std::memcpy(s + write + count - 4, &tail, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) s[write + i] = s[read + i];
+  }
+}
+
 /// One family's pass over s[read, size), its result written from s[write]
 /// on (write <= read; the two are the same for a pass in place): bytes
 /// between lead bytes are moved down in blocks, and at each lead byte the
@@ -84,7 +112,7 @@ std::size_t strip_family(char* s, std::size_t read, std::size_t write, std::size
   constexpr CodeShape shape = kColorFamilies[F].shape;
   for (;;) {
     const std::size_t stop = find_lead(s, read, size, lead);
-    if (write != read) std::memmove(s + write, s + read, stop - read);
+    if (write != read) move_down(s, write, read, stop - read);
     write += stop - read;
     read = stop;
     if (read == size) return write;
@@ -144,24 +172,6 @@ inline LeadScan lead_scan(ColorSet families) {
 /// Lane bits of the lanes of `v` that hold a lead byte of the scan.
 inline unsigned lead_lanes(ByteVector v, const LeadScan& scan) {
   return lane_bits(lanes_equal(v, scan.first) | lanes_equal(v, scan.second) | lanes_equal(v, scan.third));
-}
-
-/// Offset of the first byte at or after `from` that leads a family of the
-/// scan, or `size` when there is none; as find_lead, for up to three bytes.
-inline std::size_t find_any_lead(const char* s, std::size_t from, std::size_t size, const LeadScan& scan) {
-  for (; from + 16 <= size; from += 16) {
-    if (const unsigned hits = lead_lanes(load_vector(s + from), scan)) {
-      return from + static_cast<std::size_t>(std::countr_zero(hits));
-    }
-  }
-  if (from >= size) return size;
-  if (size >= 16) {
-    const std::size_t last = size - 16;
-    const unsigned hits = lead_lanes(load_vector(s + last), scan) >> (from - last);
-    return hits != 0 ? from + static_cast<std::size_t>(std::countr_zero(hits)) : size;
-  }
-  while (from < size && (kFamiliesAt[static_cast<unsigned char>(s[from])] & scan.families) == 0) ++from;
-  return from;
 }
 
 /// Bit k set where s[from + k] leads a family of the scan, for the 64
@@ -227,8 +237,8 @@ bool passes_on_nested(const char* s, std::size_t from, std::size_t to, std::size
 /// give on all its shape read, which is checked the same way, at most
 /// `Depth` passes deep (each step leaves out at least one pass).
 template <std::size_t Depth, std::size_t... F>
-[[gnu::always_inline]] inline bool passes_on(const char* s, std::size_t from, std::size_t to, std::size_t size, ColorSet earlier,
-                      std::index_sequence<F...> order) {
+[[gnu::always_inline]] inline bool passes_on(const char* s, std::size_t from, std::size_t to, std::size_t size,
+                                             ColorSet earlier, std::index_sequence<F...> order) {
   static constexpr std::array<ColorSet, kFamilies> kBefore = families_before(order);
   for (std::size_t q = from; q < to; ++q) {
     const ColorSet led = kFamiliesAt[static_cast<unsigned char>(s[q])] & earlier;
@@ -275,8 +285,8 @@ struct LeadOutcome {
 /// when one does. When one of them might not, the outcome is tangled and
 /// the caller takes the slow way.
 template <std::size_t... F>
-inline LeadOutcome lead_outcome(const char* s, std::size_t at, std::size_t next, std::size_t size,
-                                ColorSet families, std::index_sequence<F...> order) {
+inline LeadOutcome lead_outcome(const char* s, std::size_t at, std::size_t next, std::size_t size, ColorSet families,
+                                std::index_sequence<F...> order) {
   static constexpr std::array<ColorSet, kFamilies> kBefore = families_before(order);
   const ColorSet led = kFamiliesAt[static_cast<unsigned char>(s[at])] & families;
   LeadOutcome outcome;
@@ -296,34 +306,6 @@ inline LeadOutcome lead_outcome(const char* s, std::size_t at, std::size_t next,
   };
   (pass(std::integral_constant<std::size_t, F>{}) || ...);
   return outcome;
-}
-
-/// Moves the `count` bytes at s[read] down to s[write] (write < read): a
-/// description's words between codes are short, and a library call for
-/// each costs more than the move. Every byte is read before the bytes it
-/// may overlap are written.
-inline void move_down(char* s, std::size_t write, std::size_t read, std::size_t count) {
-  for (; count >= 16; count -= 16, read += 16, write += 16) {
-    const ByteVector v = load_vector(s + read);
-    std::memcpy(s + write, &v, sizeof v);
-  }
-  if (count >= 8) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, s + read, 8);
-    std::memcpy(&tail, s + read + count - 8, 8);
-    std::memcpy(s + write, &head, 8);
-    std::memcpy(s + write + count - 8, &tail, 8);
-  } else if (count >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, s + read, 4);
-    std::memcpy(&tail, s + read + count - 4, 4);
-    std::memcpy(s + write, &head, 4);
-    std::memcpy(s + write + count - 4, &tail, 4);
-  } else {
-    for (std::size_t i = 0; i < count; ++i) s[write + i] = s[read + i];
-  }
 }
 
 /// The passes of `families`, one after the other in the order given, over
@@ -396,7 +378,12 @@ std::string& strip_pipe_colors(std::string& text) { return strip_family<family_i
 std::string& strip_ansi(std::string& text) { return strip_family<family_index('a')>(text); }
 
 std::string& strip_colors(std::string& text, ColorSet families) {
-  return strip_in_order(text, families, std::make_index_sequence<kFamilies>{});
+  // One family alone needs no care for the others: its own pass is tighter.
+  return [&]<std::size_t... F>(std::index_sequence<F...> order)->std::string& {
+    if (((families == family_bit(F) ? (strip_family<F>(text), true) : false) || ...)) return text;
+    return strip_in_order(text, families, order);
+  }
+  (std::make_index_sequence<kFamilies>{});
 }
 
 ColorSet color_lead_ins(std::string_view text) {

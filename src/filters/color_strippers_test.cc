@@ -208,14 +208,14 @@ bool same_as_one_by_one(const std::string& text) {
 TEST(ColorStrippersTest, OnePassAsPassesOneByOne) {
   // Codes of one family that another's codes make or break, named.
   const Row rows[] = {
-      {"@1@XAB2@", ""},             // taking out @XAB makes the Wild Cat code @12@
-      {"|1@X0FF", ""},              // and the PIPE code |1F
-      {"\x1b[@X0Fm", ""},           // and the ANSI sequence a final byte later
-      {"@@X0F0F@", ""},             // PCBoard first: @0F@ is then whole
-      {"@X0|1F", "@X0"},            // the PCBoard pass has passed @X0 by when |1F goes
-      {"@0F@X1", "X1"},             // Wild Cat takes the at sign PCBoard could not use
-      {"|0\x1b[mF", "|0F"},         // ANSI goes last
-      {"\x1b|@X0F1F[m", ""},        // three deep: PCBoard makes PIPE, PIPE makes ANSI
+      {"@1@XAB2@", ""},       // taking out @XAB makes the Wild Cat code @12@
+      {"|1@X0FF", ""},        // and the PIPE code |1F
+      {"\x1b[@X0Fm", ""},     // and the ANSI sequence a final byte later
+      {"@@X0F0F@", ""},       // PCBoard first: @0F@ is then whole
+      {"@X0|1F", "@X0"},      // the PCBoard pass has passed @X0 by when |1F goes
+      {"@0F@X1", "X1"},       // Wild Cat takes the at sign PCBoard could not use
+      {"|0\x1b[mF", "|0F"},   // ANSI goes last
+      {"\x1b|@X0F1F[m", ""},  // three deep: PCBoard makes PIPE, PIPE makes ANSI
       {"@X0F|07@0E@\x1b[0mFun", "Fun"},
   };
   const ColorSet every = family_bit(kColorFamilies.size()) - 1;
@@ -235,8 +235,8 @@ TEST(ColorStrippersTest, OnePassAsPassesOneByOne) {
     }
     from = to;
   }
-  const std::string_view pieces[] = {"@",  "@X", "|",    "\x1b", "\x1b[", "[", "0",  "F", "A9",
-                                     ";",  "m",  "@X0F", "@1E@",  "|07", " ",  "G", "\x7f", "\x1b[1;33m"};
+  const std::string_view pieces[] = {"@", "@X", "|",    "\x1b", "\x1b[", "[", "0", "F",    "A9",
+                                     ";", "m",  "@X0F", "@1E@", "|07",   " ", "G", "\x7f", "\x1b[1;33m"};
   std::mt19937 draw(31);
   for (int n = 0; n < 20000; ++n) {
     std::string text;
