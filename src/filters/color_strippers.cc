@@ -177,8 +177,7 @@ inline unsigned lead_lanes(ByteVector v, const LeadScan& scan) {
 /// Bit k set where s[from + k] leads a family of the scan, for the 64
 /// bytes from s[from] or those up to the end: four vectors, the last one
 /// ending with the text when fewer than sixteen bytes remain.
-inline std::uint64_t lead_bits(const char* s, std::size_t from, std::size_t size, ColorSet families) {
-  const LeadScan scan = lead_scan(families);
+inline std::uint64_t lead_bits(const char* s, std::size_t from, std::size_t size, const LeadScan& scan) {
   const std::size_t count = size - from < 64 ? size - from : 64;
   std::uint64_t bits = 0;
   std::size_t i = 0;
@@ -201,9 +200,9 @@ inline std::uint64_t lead_bits(const char* s, std::size_t from, std::size_t size
 /// and a bit search.
 class LeadCursor {
  public:
-  /// A cursor over s[0, size) for the lead bytes of `families`.
-  LeadCursor(const char* s, std::size_t size, ColorSet families)
-      : s_(s), size_(size), families_(families), bits_(lead_bits(s, 0, size, families)) {}
+  /// A cursor over s[0, size) for the lead bytes of `scan`.
+  LeadCursor(const char* s, std::size_t size, const LeadScan& scan)
+      : s_(s), size_(size), scan_(scan), bits_(lead_bits(s, 0, size, scan)) {}
 
   /// The offset of the first lead byte at or after `from` (not before any
   /// offset asked for earlier), or the size when there is none.
@@ -215,14 +214,14 @@ class LeadCursor {
       }
       if (from >= size_) return size_;
       base_ = from;
-      bits_ = lead_bits(s_, from, size_, families_);
+      bits_ = lead_bits(s_, from, size_, scan_);
     }
   }
 
  private:
   const char* s_;
   std::size_t size_;
-  ColorSet families_;
+  LeadScan scan_;
   std::size_t base_ = 0;  ///< the offset of the bytes bits_ classes
   std::uint64_t bits_;    ///< bit k set where s[base_ + k] is a lead byte
 };
@@ -338,7 +337,7 @@ std::string& strip_in_order(std::string& text, ColorSet families, std::index_seq
   if (families == 0) return text;
   char* const s = text.data();
   const std::size_t size = text.size();
-  LeadCursor leads(s, size, families);
+  LeadCursor leads(s, size, lead_scan(families));
   std::size_t read = leads.next(0);
   std::size_t write = read;
   while (read < size) {
