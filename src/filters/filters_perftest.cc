@@ -116,6 +116,47 @@ void BM_StripColors(benchmark::State& state) {
 }
 BENCHMARK(BM_StripColors);
 
+/// Description lines that mix the families, as the benchmark listing's do.
+const std::vector<std::string>& mixed_descriptions() {
+  static const std::vector<std::string> lines = {
+      "@0A@source @XE2node protect @45@new |80racing Plus pinball EGA",
+      "drive \x1b[44mpinball |9Ftetris @X34bugs clone @XFBcleaner|70",
+      "|F8Hercules @X0Dthe reader protect cards @35@ARJ |11program",
+      "Pro @C7@printer |2Cmail @DD@routines @X94library @XEBnode BBS",
+      "\x1b[2JLAN @XF2v1.0 |2Bsimulator Pascal \x1b[Kcleaner @BE@editor",
+      "\x1b[1;33m386 support @X1FSVGA solitaire @CB@OS/2 support full",
+  };
+  return lines;
+}
+
+/// The four families over the mixed lines: one pass each (as the switches
+/// name them) against the one pass for all.
+void BM_StripColorsMixed(benchmark::State& state) {
+  const bool one_pass = state.range(0) == 1;
+  const std::vector<std::string>& lines = mixed_descriptions();
+  std::int64_t bytes = 0;
+  for (const std::string& line : lines) bytes += static_cast<std::int64_t>(line.size());
+  std::string buffer;
+  buffer.reserve(128);
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      buffer.assign(line);
+      if (one_pass) {
+        strip_colors(buffer, family_bit(kColorFamilies.size()) - 1);
+      } else {
+        strip_pcboard_colors(buffer);
+        strip_wildcat_colors(buffer);
+        strip_pipe_colors(buffer);
+        strip_ansi(buffer);
+      }
+      benchmark::DoNotOptimize(buffer.data());
+      benchmark::ClobberMemory();
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_StripColorsMixed)->Arg(0)->Arg(1);
+
 /// The four families in the reverse order, as the measuring and lookup copies strip them.
 void BM_StripAllColors(benchmark::State& state) {
   run_filter(state, [](std::string& text) { strip_all_colors(text); });
