@@ -71,6 +71,19 @@ std::size_t find_lead(const char* s, std::size_t from, std::size_t size, char le
   return from;
 }
 
+/// Moves `count` bytes (sizeof(Word) to twice that) at s[read] down to
+/// s[write] as two words that may overlap, both read before either is
+/// written.
+template <typename Word>
+inline void move_two_words(char* s, std::size_t write, std::size_t read, std::size_t count) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, s + read, sizeof head);
+  std::memcpy(&tail, s + read + count - sizeof tail, sizeof tail);
+  std::memcpy(s + write, &head, sizeof head);
+  std::memcpy(s + write + count - sizeof tail, &tail, sizeof tail);
+}
+
 /// Moves the `count` bytes at s[read] down to s[write] (write < read): a
 /// description's words between codes are short, and a library call for
 /// each costs more than the move. Every byte is read before the bytes it
@@ -81,19 +94,9 @@ inline void move_down(char* s, std::size_t write, std::size_t read, std::size_t 
     std::memcpy(s + write, &v, sizeof v);
   }
   if (count >= 8) {
-    std::uint64_t head;
-    std::uint64_t tail;
-    std::memcpy(&head, s + read, 8);
-    std::memcpy(&tail, s + read + count - 8, 8);
-    std::memcpy(s + write, &head, 8);
-    std::memcpy(s + write + count - 8, &tail, 8);
+    move_two_words<std::uint64_t>(s, write, read, count);
   } else if (count >= 4) {
-    std::uint32_t head;
-    std::uint32_t tail;
-    std::memcpy(&head, s + read, 4);
-    std::memcpy(&tail, s + read + count - 4, 4);
-    std::memcpy(s + write, &head, 4);
-    std::memcpy(s + write + count - 4, &tail, 4);
+    move_two_words<std::uint32_t>(s, write, read, count);
   } else {
     for (std::size_t i = 0; i < count; ++i) s[write + i] = s[read + i];
   }

@@ -52,10 +52,12 @@ std::int64_t corpus_bytes() {
   return total;
 }
 
-/// Runs an in-place filter over every description line per iteration.
+/// Runs an in-place filter over every line of `lines` (the description
+/// lines unless named) per iteration.
 template <typename Filter>
-void run_filter(benchmark::State& state, Filter filter) {
-  const std::vector<std::string>& lines = descriptions();
+void run_filter(benchmark::State& state, Filter filter, const std::vector<std::string>& lines = descriptions()) {
+  std::int64_t bytes = 0;
+  for (const std::string& line : lines) bytes += static_cast<std::int64_t>(line.size());
   std::string buffer;
   buffer.reserve(128);
   for (auto _ : state) {
@@ -66,7 +68,7 @@ void run_filter(benchmark::State& state, Filter filter) {
       benchmark::ClobberMemory();
     }
   }
-  state.SetBytesProcessed(state.iterations() * corpus_bytes());
+  state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 /// The cost of the copy that every in-place benchmark pays.
@@ -132,28 +134,21 @@ const std::vector<std::string>& mixed_descriptions() {
 /// The four families over the mixed lines: one pass each (as the switches
 /// name them) against the one pass for all.
 void BM_StripColorsMixed(benchmark::State& state) {
-  const bool one_pass = state.range(0) == 1;
-  const std::vector<std::string>& lines = mixed_descriptions();
-  std::int64_t bytes = 0;
-  for (const std::string& line : lines) bytes += static_cast<std::int64_t>(line.size());
-  std::string buffer;
-  buffer.reserve(128);
-  for (auto _ : state) {
-    for (const std::string& line : lines) {
-      buffer.assign(line);
-      if (one_pass) {
-        strip_colors(buffer, family_bit(kColorFamilies.size()) - 1);
-      } else {
-        strip_pcboard_colors(buffer);
-        strip_wildcat_colors(buffer);
-        strip_pipe_colors(buffer);
-        strip_ansi(buffer);
-      }
-      benchmark::DoNotOptimize(buffer.data());
-      benchmark::ClobberMemory();
-    }
+  if (state.range(0) == 1) {
+    run_filter(
+        state, [](std::string& text) { strip_colors(text, family_bit(kColorFamilies.size()) - 1); },
+        mixed_descriptions());
+    return;
   }
-  state.SetBytesProcessed(state.iterations() * bytes);
+  run_filter(
+      state,
+      [](std::string& text) {
+        strip_pcboard_colors(text);
+        strip_wildcat_colors(text);
+        strip_pipe_colors(text);
+        strip_ansi(text);
+      },
+      mixed_descriptions());
 }
 BENCHMARK(BM_StripColorsMixed)->Arg(0)->Arg(1);
 
