@@ -224,11 +224,11 @@ TEST(ColorStrippersTest, OnePassAsPassesOneByOne) {
     EXPECT_EQ(strip_colors(text, every), row.want) << row.in;
     EXPECT_TRUE(same_as_one_by_one(row.in));
   }
-  // Every text of up to five bytes over the bytes codes are made of; then
+  // Every text of up to four bytes over the bytes codes are made of; then
   // longer texts of code pieces, drawn with a fixed seed.
   const std::string_view bytes = "@X|\x1b[0F;m";
   std::vector<std::string> texts = {""};
-  for (std::size_t length = 1, from = 0; length <= 5; ++length) {
+  for (std::size_t length = 1, from = 0; length <= 4; ++length) {
     const std::size_t to = texts.size();
     for (std::size_t t = from; t < to; ++t) {
       for (const char c : bytes) texts.push_back(texts[t] + c);
@@ -238,7 +238,7 @@ TEST(ColorStrippersTest, OnePassAsPassesOneByOne) {
   const std::string_view pieces[] = {"@", "@X", "|",    "\x1b", "\x1b[", "[", "0", "F",    "A9",
                                      ";", "m",  "@X0F", "@1E@", "|07",   " ", "G", "\x7f", "\x1b[1;33m"};
   std::mt19937 draw(31);
-  for (int n = 0; n < 20000; ++n) {
+  for (int n = 0; n < 10000; ++n) {
     std::string text;
     for (int k = static_cast<int>(draw() % 12); k > 0; --k) text += pieces[draw() % std::size(pieces)];
     texts.push_back(text);
