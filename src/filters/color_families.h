@@ -42,6 +42,27 @@ constexpr std::size_t ansi_sequence(const char* s, std::size_t at, std::size_t s
   return end - at;
 }
 
+/// How many bytes, s[at] and those after it, the family's shape read to
+/// find that the code at s[at] takes `length` bytes (0: no code opens
+/// there). Bytes past these cannot change its answer.
+using CodeReach = std::size_t (*)(const char* s, std::size_t at, std::size_t size, std::size_t length);
+
+/// The reach of a shape that reads `N` bytes, or those up to the end.
+template <std::size_t N>
+constexpr std::size_t fixed_reach(const char*, std::size_t at, std::size_t size, std::size_t) {
+  return size - at < N ? size - at : N;
+}
+
+/// The reach of ansi_sequence: the escape byte and the byte after it; for a
+/// sequence, also the byte that ended its parameters when that is not the
+/// final byte (which the sequence takes) and the text goes on.
+constexpr std::size_t ansi_reach(const char* s, std::size_t at, std::size_t size, std::size_t length) {
+  if (length == 0) return size - at < 2 ? size - at : 2;
+  const unsigned char last = static_cast<unsigned char>(s[at + length - 1]);
+  const bool final_taken = length > 2 && last >= 0x40 && last <= 0x7E;
+  return final_taken || at + length == size ? length : length + 1;
+}
+
 /// One family of colour codes: the byte its codes open with, their shape,
 /// and the switch that strips them.
 struct ColorFamily {
@@ -49,18 +70,19 @@ struct ColorFamily {
   char letter;            ///< the switch that strips the family, after its dash
   unsigned char lead;     ///< the byte every code of the family opens with
   CodeShape shape;        ///< the length of the code at a lead byte
+  CodeReach reach;        ///< the bytes the shape reads there
 };
 
 /// Every family. The description pipeline strips the families a run names in
 /// this order; the copies made for measuring words and for the list lookup
 /// strip all of them in the reverse order. A family is added here, with its
-/// code shape above; the strippers, the scans for lead bytes and the switch
-/// follow from its row.
+/// code shape and its reach above; the strippers, the scans for lead bytes
+/// and the switch follow from its row.
 inline constexpr std::array<ColorFamily, 4> kColorFamilies = {{
-    {"PCBoard", 'p', '@', pcboard_code},
-    {"Wild Cat", 'c', '@', wildcat_code},
-    {"PIPE", 'i', '|', pipe_code},
-    {"ANSI", 'a', 0x1B, ansi_sequence},
+    {"PCBoard", 'p', '@', pcboard_code, fixed_reach<4>},
+    {"Wild Cat", 'c', '@', wildcat_code, fixed_reach<4>},
+    {"PIPE", 'i', '|', pipe_code, fixed_reach<3>},
+    {"ANSI", 'a', 0x1B, ansi_sequence, ansi_reach},
 }};
 
 /// A set of families: bit i stands for kColorFamilies[i].

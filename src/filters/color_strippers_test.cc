@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "testing/reference_filters.h"
 
 namespace vork {
 namespace {
@@ -158,6 +163,88 @@ TEST(ColorStrippersTest, NamedFamiliesInTableOrder) {
   for (const Case& c : cases) {
     std::string text = mixed;
     EXPECT_EQ(strip_colors(text, c.families), c.want) << c.families;
+  }
+}
+
+/// The passes of `families` one after the other, each the plain version
+/// of one family's pass, in the order of kColorFamilies or in its reverse.
+std::string one_by_one(std::string text, ColorSet families, bool reverse) {
+  using Pass = std::string (*)(std::string_view);
+  Pass passes[kColorFamilies.size()] = {};
+  passes[family_index('p')] = reference::ref_strip_pcboard;
+  passes[family_index('c')] = reference::ref_strip_wildcat;
+  passes[family_index('i')] = reference::ref_strip_pipe;
+  passes[family_index('a')] = reference::ref_strip_ansi;
+  for (std::size_t k = 0; k < kColorFamilies.size(); ++k) {
+    const std::size_t i = reverse ? kColorFamilies.size() - 1 - k : k;
+    if (families & family_bit(i)) text = passes[i](text);
+  }
+  return text;
+}
+
+/// Holds the one pass over every set of families, and strip_all_colors,
+/// against the passes one by one for `text`; false at the first difference.
+bool same_as_one_by_one(const std::string& text) {
+  const ColorSet every = family_bit(kColorFamilies.size()) - 1;
+  for (ColorSet families = 0; families <= every; ++families) {
+    std::string got = text;
+    strip_colors(got, families);
+    const std::string want = one_by_one(text, families, false);
+    if (got != want) {
+      ADD_FAILURE() << "strip_colors of \"" << text << "\", families " << families << ": \"" << got << "\", want \""
+                    << want << "\"";
+      return false;
+    }
+  }
+  std::string got = text;
+  strip_all_colors(got);
+  if (got != one_by_one(text, every, true)) {
+    ADD_FAILURE() << "strip_all_colors of \"" << text << "\": \"" << got << "\"";
+    return false;
+  }
+  return true;
+}
+
+TEST(ColorStrippersTest, OnePassAsPassesOneByOne) {
+  // Codes of one family that another's codes make or break, named.
+  const Row rows[] = {
+      {"@1@XAB2@", ""},       // taking out @XAB makes the Wild Cat code @12@
+      {"|1@X0FF", ""},        // and the PIPE code |1F
+      {"\x1b[@X0Fm", ""},     // and the ANSI sequence a final byte later
+      {"@@X0F0F@", ""},       // PCBoard first: @0F@ is then whole
+      {"@X0|1F", "@X0"},      // the PCBoard pass has passed @X0 by when |1F goes
+      {"@0F@X1", "X1"},       // Wild Cat takes the at sign PCBoard could not use
+      {"|0\x1b[mF", "|0F"},   // ANSI goes last
+      {"\x1b|@X0F1F[m", ""},  // three deep: PCBoard makes PIPE, PIPE makes ANSI
+      {"@X0F|07@0E@\x1b[0mFun", "Fun"},
+  };
+  const ColorSet every = family_bit(kColorFamilies.size()) - 1;
+  for (const Row& row : rows) {
+    std::string text = row.in;
+    EXPECT_EQ(strip_colors(text, every), row.want) << row.in;
+    EXPECT_TRUE(same_as_one_by_one(row.in));
+  }
+  // Every text of up to four bytes over the bytes codes are made of; then
+  // longer texts of code pieces, drawn with a fixed seed.
+  const std::string_view bytes = "@X|\x1b[0F;m";
+  std::vector<std::string> texts = {""};
+  for (std::size_t length = 1, from = 0; length <= 4; ++length) {
+    const std::size_t to = texts.size();
+    for (std::size_t t = from; t < to; ++t) {
+      for (const char c : bytes) texts.push_back(texts[t] + c);
+    }
+    from = to;
+  }
+  const std::string_view pieces[] = {"@", "@X", "|",    "\x1b", "\x1b[", "[", "0", "F",    "A9",
+                                     ";", "m",  "@X0F", "@1E@", "|07",   " ", "G", "\x7f", "\x1b[1;33m"};
+  std::mt19937 draw(31);
+  for (int n = 0; n < 10000; ++n) {
+    std::string text;
+    for (int k = static_cast<int>(draw() % 12); k > 0; --k) text += pieces[draw() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    if (!same_as_one_by_one(text)) break;  // one failure tells enough
   }
 }
 

@@ -52,10 +52,12 @@ std::int64_t corpus_bytes() {
   return total;
 }
 
-/// Runs an in-place filter over every description line per iteration.
+/// Runs an in-place filter over every line of `lines` (the description
+/// lines unless named) per iteration.
 template <typename Filter>
-void run_filter(benchmark::State& state, Filter filter) {
-  const std::vector<std::string>& lines = descriptions();
+void run_filter(benchmark::State& state, Filter filter, const std::vector<std::string>& lines = descriptions()) {
+  std::int64_t bytes = 0;
+  for (const std::string& line : lines) bytes += static_cast<std::int64_t>(line.size());
   std::string buffer;
   buffer.reserve(128);
   for (auto _ : state) {
@@ -66,7 +68,7 @@ void run_filter(benchmark::State& state, Filter filter) {
       benchmark::ClobberMemory();
     }
   }
-  state.SetBytesProcessed(state.iterations() * corpus_bytes());
+  state.SetBytesProcessed(state.iterations() * bytes);
 }
 
 /// The cost of the copy that every in-place benchmark pays.
@@ -109,6 +111,52 @@ void BM_StripAllFourFamilies(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_StripAllFourFamilies);
+
+/// The four families in one pass, as the all-switch run strips them.
+void BM_StripColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_colors(text, family_bit(kColorFamilies.size()) - 1); });
+}
+BENCHMARK(BM_StripColors);
+
+/// Description lines that mix the families, as the benchmark listing's do.
+const std::vector<std::string>& mixed_descriptions() {
+  static const std::vector<std::string> lines = {
+      "@0A@source @XE2node protect @45@new |80racing Plus pinball EGA",
+      "drive \x1b[44mpinball |9Ftetris @X34bugs clone @XFBcleaner|70",
+      "|F8Hercules @X0Dthe reader protect cards @35@ARJ |11program",
+      "Pro @C7@printer |2Cmail @DD@routines @X94library @XEBnode BBS",
+      "\x1b[2JLAN @XF2v1.0 |2Bsimulator Pascal \x1b[Kcleaner @BE@editor",
+      "\x1b[1;33m386 support @X1FSVGA solitaire @CB@OS/2 support full",
+  };
+  return lines;
+}
+
+/// The four families over the mixed lines: one pass each (as the switches
+/// name them) against the one pass for all.
+void BM_StripColorsMixed(benchmark::State& state) {
+  if (state.range(0) == 1) {
+    run_filter(
+        state, [](std::string& text) { strip_colors(text, family_bit(kColorFamilies.size()) - 1); },
+        mixed_descriptions());
+    return;
+  }
+  run_filter(
+      state,
+      [](std::string& text) {
+        strip_pcboard_colors(text);
+        strip_wildcat_colors(text);
+        strip_pipe_colors(text);
+        strip_ansi(text);
+      },
+      mixed_descriptions());
+}
+BENCHMARK(BM_StripColorsMixed)->Arg(0)->Arg(1);
+
+/// The four families in the reverse order, as the measuring and lookup copies strip them.
+void BM_StripAllColors(benchmark::State& state) {
+  run_filter(state, [](std::string& text) { strip_all_colors(text); });
+}
+BENCHMARK(BM_StripAllColors);
 
 /// The content test without a ratio switch, with ratio 0 and with ratio 5; it
 /// only reads, so no copy is made.
