@@ -632,8 +632,12 @@ inline ListingCheck check_listing(std::string_view input, std::string_view outpu
 
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const ModelGroup& group = groups[g];
-    copied_next = g + 1 < groups.size() && !groups[g + 1].entry && !groups[g + 1].copied.empty()
-                      ? groups[g + 1].copied.front()
+    // Dropped entries write nothing: what follows in the output is the
+    // first group after them.
+    std::size_t next = g + 1;
+    while (next < groups.size() && groups[next].entry && !groups[next].kept) ++next;
+    copied_next = next < groups.size() && !groups[next].entry && !groups[next].copied.empty()
+                      ? groups[next].copied.front()
                       : std::string_view();
     if (!group.entry) {
       for (const std::string_view line : group.copied) {
