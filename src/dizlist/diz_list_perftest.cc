@@ -18,7 +18,7 @@ namespace vork {
 namespace {
 
 /// Words as they appear in BBS file descriptions, then made-up ones, so that
-/// phrases share prefixes and descriptions wander through the automaton.
+/// phrases share openings and many of a description's windows find candidates.
 std::vector<std::string> Vocabulary(std::mt19937& rng) {
   std::vector<std::string> words = {
       "free",      "games",      "shareware", "utility", "windows",  "dos",    "version", "update",   "registered",
@@ -107,7 +107,7 @@ void BM_FindDescription(benchmark::State& state) {
 }
 BENCHMARK(BM_FindDescription)->Arg(10000)->Arg(100000);
 
-/// Lookups of text that matches nothing, at its worst: every byte moves the automaton.
+/// Lookups of text that matches nothing: every window passes the filter or is turned away by it.
 void BM_FindDescriptionNoHit(benchmark::State& state) {
   std::mt19937 rng(43);
   const std::vector<std::string> words = Vocabulary(rng);
