@@ -16,7 +16,8 @@ BodyPass::BodyPass(const RunOptions& options, const DizList& list)
   key_.reserve(LineReader::kMaxLine);
 }
 
-PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
+// Inlined into take_line_in, which calls it at every entry line.
+[[gnu::always_inline]] inline PassResult BodyPass::close_entry(OutputBuffer& out, PassCounts& counts) {
   if (awaiting_description_ && !skipping_) {
     writer_.no_description(out, counts);
   }
@@ -29,6 +30,8 @@ PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) {
   writer_.end_entry(out);
   return PassResult::kGoOn;
 }
+
+PassResult BodyPass::complete_entry(OutputBuffer& out, PassCounts& counts) { return close_entry(out, counts); }
 
 void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts) {
   writer_.heading_line(line, out, counts);
@@ -45,13 +48,19 @@ void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, PassC
 template <bool kPcboard>
 PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
   std::size_t text_from = 0;  // a later piece of a long line is text from its first byte
-  if (!continues) {
-    const ListingLayout& layout = kPcboard ? kPcboardLayout : options_->layout;
+  const ListingLayout& layout = kPcboard ? kPcboardLayout : options_->layout;
+  if (continues) {
+    // Goes with the line it continues.
+  } else if (kPcboard && layout::opens_pcboard_continuation(line)) {
+    // Most lines of a listing in the PCBoard columns: a continuation line
+    // of their own form, told and cut by its first 32 bytes.
+    text_from = layout.entry_text_start();
+  } else {
     switch (classify_body_line(line, layout)) {
       case BodyLineKind::kEntry:
         // The entry before is complete; this one is dropped, or begins with
         // its prefix and waits for its text.
-        if (const PassResult r = complete_entry(out, counts); r != PassResult::kGoOn) return r;
+        if (const PassResult r = close_entry(out, counts); r != PassResult::kGoOn) return r;
         in_heading_ = false;
         skipping_ = options_->nuked && is_nuked_entry(line, layout);
         if (!skipping_) {
@@ -69,7 +78,7 @@ PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputB
       case BodyLineKind::kHeading:
         // The entry before is complete, and from here lines are copied as
         // at the body's start, up to the next entry line.
-        if (const PassResult r = complete_entry(out, counts); r != PassResult::kGoOn) return r;
+        if (const PassResult r = close_entry(out, counts); r != PassResult::kGoOn) return r;
         break;
     }
   }

@@ -58,6 +58,9 @@ class BodyPass {
   PassResult finish_input(OutputBuffer& out, PassCounts& counts);
 
  private:
+  /// complete_entry, inline where take_line_in calls it.
+  PassResult close_entry(OutputBuffer& out, PassCounts& counts);
+
   /// Writes a line of a heading block as it stands, its line end included.
   void copy_heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts);
 
