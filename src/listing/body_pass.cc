@@ -11,6 +11,9 @@ BodyPass::BodyPass(const RunOptions& options, const DizList& list)
     : options_(&options),
       list_(&list),
       pcboard_(options.layout == kPcboardLayout),
+      filters_text_(filters_text(options)),
+      wordwrap_(options.wordwrap),
+      nuked_(options.nuked),
       writer_(options.format, options.layout) {
   description_.reserve(LineReader::kMaxLine);
   key_.reserve(LineReader::kMaxLine);
@@ -24,7 +27,7 @@ BodyPass::BodyPass(const RunOptions& options, const DizList& list)
   awaiting_description_ = false;
   skipping_ = false;
   in_heading_ = true;
-  if (options_->wordwrap) {
+  if (wordwrap_) {
     if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
   }
   writer_.end_entry(out);
@@ -62,7 +65,7 @@ PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputB
         // its prefix and waits for its text.
         if (const PassResult r = close_entry(out, counts); r != PassResult::kGoOn) return r;
         in_heading_ = false;
-        skipping_ = options_->nuked && is_nuked_entry(line, layout);
+        skipping_ = nuked_ && is_nuked_entry(line, layout);
         if (!skipping_) {
           writer_.begin_entry(line, out);
           counts.entry_kept();
@@ -89,10 +92,12 @@ PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputB
   // A dropped entry writes nothing, and every step of the pipeline only
   // changes the text, so it need not start.
   if (skipping_) return PassResult::kGoOn;
-  const std::string_view text =
-      prepare_description(cut_description(line, text_from), *options_, *list_, description_, key_);
+  // prepare_description, its choice of way made once for the run.
+  const std::string_view cut = cut_description(line, text_from);
+  const std::string_view text = filters_text_ ? prepare_filtered(cut, *options_, *list_, description_, key_)
+                                              : prepare_unfiltered(cut, *options_, *list_, key_);
   if (text.empty()) return PassResult::kGoOn;
-  if (!options_->wordwrap) {
+  if (!wordwrap_) {
     write_description_line(text, out, counts);
     return PassResult::kGoOn;
   }
@@ -105,7 +110,7 @@ template PassResult BodyPass::take_line_in<true>(std::string_view, bool, OutputB
 template PassResult BodyPass::take_line_in<false>(std::string_view, bool, OutputBuffer&, PassCounts&);
 
 PassResult BodyPass::finish_input(OutputBuffer& out, PassCounts& counts) {
-  if (options_->wordwrap) {
+  if (wordwrap_) {
     if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
   }
   writer_.end_entry(out);

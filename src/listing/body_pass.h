@@ -72,6 +72,10 @@ class BodyPass {
   const RunOptions* options_;
   const DizList* list_;
   bool pcboard_;  ///< the listing is in the PCBoard columns
+  // The switches every line asks about, read once from the options.
+  bool filters_text_;  ///< a switch may change a description's text
+  bool wordwrap_;      ///< descriptions are re-flowed
+  bool nuked_;         ///< nuked entries are dropped
   /// Lays out everything the pass keeps; holds the state of the record open.
   ListingWriter writer_;
   /// An entry has begun and no description text of it has been written or
