@@ -40,7 +40,7 @@ class OutputBuffer {
     if (!lead.empty()) copy_bytes(to, lead.data(), lead.size());
     to += lead.size();
     if (!text.empty()) copy_bytes(to, text.data(), text.size());
-    copy_bytes(to + text.size(), end.data(), end.size());
+    std::memcpy(to + text.size(), end.data(), end.size());  // a line end of a length known where it is called
     used_ += lead.size() + text.size() + end.size();
   }
 
