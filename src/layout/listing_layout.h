@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -283,14 +284,11 @@ std::size_t irregular_text_start(std::string_view line, const ListingLayout& lay
 std::size_t past_own_bar(std::string_view line, std::size_t from);
 
 /// True when the line opens as the PCBoard continuation line does: 31
-/// blanks and the bar, its 32 bytes tested as four words. Its text is then
-/// cut from the column before the text, as continuation_text_start has it.
+/// blanks and the bar, its 32 bytes compared at once. Its text is then cut
+/// from the column before the text, as continuation_text_start has it.
 inline bool opens_pcboard_continuation(std::string_view line) {
-  if (line.size() < 32) return false;
-  constexpr std::uint64_t kBlanksThenBar = (broadcast(' ') & ~(0xFFull << 56)) | std::uint64_t{'|'} << 56;
-  const char* p = line.data();
-  return ((load_word(p) ^ broadcast(' ')) | (load_word(p + 8) ^ broadcast(' ')) | (load_word(p + 16) ^ broadcast(' ')) |
-          (load_word(p + 24) ^ kBlanksThenBar)) == 0;
+  constexpr std::size_t kOpening = 32;
+  return line.size() >= kOpening && std::memcmp(line.data(), kPcboardContinuation.data(), kOpening) == 0;
 }
 
 /// True when the `n` bytes at `p` are all blanks; eight at a time, the last
