@@ -23,7 +23,8 @@ void BodyPass::copy_heading_line(std::string_view line, OutputBuffer& out, PassC
 }
 
 PassResult BodyPass::take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
-  return pcboard_ ? take_line_in<true>(line, continues, out, counts) : take_line_in<false>(line, continues, out, counts);
+  return pcboard_ ? take_line_in<true>(line, continues, out, counts)
+                  : take_line_in<false>(line, continues, out, counts);
 }
 
 PassResult BodyPass::finish_input(OutputBuffer& out, PassCounts& counts) {

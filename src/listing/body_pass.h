@@ -120,7 +120,8 @@ class BodyPass {
 }
 
 template <bool kPcboard>
-[[gnu::always_inline]] inline PassResult BodyPass::take_line_in(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
+[[gnu::always_inline]] inline PassResult BodyPass::take_line_in(std::string_view line, bool continues,
+                                                                OutputBuffer& out, PassCounts& counts) {
   std::size_t text_from = 0;  // a later piece of a long line is text from its first byte
   const ListingLayout& layout = kPcboard ? kPcboardLayout : options_->layout;
   if (continues) {

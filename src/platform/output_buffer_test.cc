@@ -26,9 +26,9 @@ TEST(OutputBuffer, WriteLineAppendsItsThreePieces) {
     std::string_view text;
   };
   const Row rows[] = {
-      {256, lead, "text"},       // fits
-      {256, "", "text"},         // no lead
-      {256, lead, ""},           // no text
+      {256, lead, "text"},  // fits
+      {256, "", "text"},    // no lead
+      {256, lead, ""},      // no text
       {256, lead, text},
       {4 + 33 + 4 + 2, lead, "text"},  // fits exactly
       {4 + 33 + 4 + 1, lead, "text"},  // one byte short: the buffer grows
