@@ -230,12 +230,4 @@ std::size_t irregular_text_start(std::string_view line, const ListingLayout& lay
 
 }  // namespace layout
 
-bool is_nuked_entry(std::string_view line, const ListingLayout& layout) {
-  if (!layout.sized()) return false;
-  const std::size_t s = layout.size_column;
-  if (line.size() < s) return true;
-  if (!digit(line[s - 1])) return true;
-  return s >= 2 && line[s - 2] == ' ' && line[s - 1] == '0';
-}
-
 }  // namespace vork

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -148,8 +149,16 @@ enum class BodyLineKind {
 BodyLineKind classify_body_line(std::string_view line, const ListingLayout& layout);
 
 /// True for an entry whose size column does not end in a digit, or reads a
-/// lone 0: a file the BBS has nuked. Never in a layout without sizes.
-bool is_nuked_entry(std::string_view line, const ListingLayout& layout);
+/// lone 0: a file the BBS has nuked. Never in a layout without sizes. Asked
+/// of every entry line, so inline.
+inline bool is_nuked_entry(std::string_view line, const ListingLayout& layout) {
+  if (!layout.sized()) return false;
+  const std::size_t s = layout.size_column;
+  if (line.size() < s) return true;
+  const char last = line[s - 1];
+  if (static_cast<unsigned char>(last - '0') > 9) return true;
+  return s >= 2 && line[s - 2] == ' ' && last == '0';
+}
 
 /// The part of an entry line written as its prefix: the whole line with its
 /// line end when that end begins at or before the column before the text;
@@ -273,6 +282,14 @@ std::size_t irregular_text_start(std::string_view line, const ListingLayout& lay
 /// `from` moved past a bar that opens the text and the blanks after it,
 /// unless the bar opens a PIPE colour code.
 std::size_t past_own_bar(std::string_view line, std::size_t from);
+
+/// True when the line opens as the PCBoard continuation line does: 31
+/// blanks and the bar, its 32 bytes compared at once. Its text is then cut
+/// from the column before the text, as continuation_text_start has it.
+inline bool opens_pcboard_continuation(std::string_view line) {
+  constexpr std::size_t kOpening = 32;
+  return line.size() >= kOpening && std::memcmp(line.data(), kPcboardContinuation.data(), kOpening) == 0;
+}
 
 /// True when the `n` bytes at `p` are all blanks; eight at a time, the last
 /// eight overlapping the ones before.

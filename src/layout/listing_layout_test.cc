@@ -184,5 +184,41 @@ TEST(ListingLayout, ContinuationTextStart) {
     EXPECT_EQ(row.line.substr(continuation_text_start(row.line, kPcboardLayout)), row.text) << row.line;
 }
 
+TEST(ListingLayout, PcboardContinuationToldByItsOpening) {
+  // When the opening says so, the line is the layout's own continuation
+  // line and its text is cut where continuation_text_start cuts it.
+  const std::string own = blanks(31) + "| text\r\n";
+  // `own` with the byte at `at` made `c`.
+  const auto changed = [](std::string line, std::size_t at, char c) {
+    line[at] = c;
+    return line;
+  };
+  struct Row {
+    std::string line;
+    bool want;
+  };
+  const Row rows[] = {
+      {own, true},
+      {blanks(31) + "|", true},  // the bar and nothing after it
+      {blanks(31) + "||0Fx\r\n", true},
+      {blanks(30) + "|", false},  // one byte short
+      {blanks(30) + "| text\r\n", false},
+      {blanks(32) + "| text\r\n", false},
+      {blanks(31) + "x text\r\n", false},
+      {changed(own, 0, 'x'), false},
+      {changed(own, 15, '\t'), false},
+      {changed(own, 8, '\xA0'), false},   // 0x20 with bit 7 set is no blank
+      {changed(own, 31, '\xFC'), false},  // nor is 0x7C with it a bar
+      {entry("12345"), false},
+      {"", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(layout::opens_pcboard_continuation(row.line), row.want) << row.line;
+    if (!row.want) continue;
+    EXPECT_EQ(classify_body_line(row.line, kPcboardLayout), BodyLineKind::kContinuation) << row.line;
+    EXPECT_EQ(continuation_text_start(row.line, kPcboardLayout), kPcboardLayout.entry_text_start()) << row.line;
+  }
+}
+
 }  // namespace
 }  // namespace vork

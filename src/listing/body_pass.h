@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "filters/strings.h"
+#include "layout/listing_layout.h"
+#include "listing/description.h"
 #include "listing/pass_result.h"
 #include "listing/run_options.h"
 #include "listing/word_wrap.h"
@@ -34,14 +37,12 @@ class BodyPass {
   /// written or kept for word wrap. With `continues` the line is a later
   /// piece of a longer line and goes with the line it continues: copied, or
   /// all of it description text.
-  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts) {
-    return pcboard_ ? take_line_in<true>(line, continues, out, counts)
-                    : take_line_in<false>(line, continues, out, counts);
-  }
+  PassResult take_line(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts);
 
   /// take_line in the layout's columns: with `kPcboard` the PCBoard ones, as
   /// constants the tests of every line fold into. For a caller that takes
-  /// line after line and asks in_pcboard_columns() once.
+  /// line after line and asks in_pcboard_columns() once; inline (below), so
+  /// that such a loop holds the whole of a line's work.
   template <bool kPcboard>
   PassResult take_line_in(std::string_view line, bool continues, OutputBuffer& out, PassCounts& counts);
 
@@ -58,6 +59,9 @@ class BodyPass {
   PassResult finish_input(OutputBuffer& out, PassCounts& counts);
 
  private:
+  /// complete_entry, inline where take_line_in calls it.
+  PassResult close_entry(OutputBuffer& out, PassCounts& counts);
+
   /// Writes a line of a heading block as it stands, its line end included.
   void copy_heading_line(std::string_view line, OutputBuffer& out, PassCounts& counts);
 
@@ -69,6 +73,10 @@ class BodyPass {
   const RunOptions* options_;
   const DizList* list_;
   bool pcboard_;  ///< the listing is in the PCBoard columns
+  // The switches every line asks about, read once from the options.
+  bool filters_text_;  ///< a switch may change a description's text
+  bool wordwrap_;      ///< descriptions are re-flowed
+  bool nuked_;         ///< nuked entries are dropped
   /// Lays out everything the pass keeps; holds the state of the record open.
   ListingWriter writer_;
   /// An entry has begun and no description text of it has been written or
@@ -86,6 +94,89 @@ class BodyPass {
   /// The STRIPDIZ lookup's key, built from the description.
   std::string key_;
 };
+
+// What every line takes is inline, in the loop that takes the lines.
+
+[[gnu::always_inline]] inline PassResult BodyPass::close_entry(OutputBuffer& out, PassCounts& counts) {
+  if (awaiting_description_ && !skipping_) {
+    writer_.no_description(out, counts);
+  }
+  awaiting_description_ = false;
+  skipping_ = false;
+  in_heading_ = true;
+  if (wordwrap_) {
+    if (const PassResult r = wrap_.flush(writer_, out, counts); r != PassResult::kGoOn) return r;
+  }
+  writer_.end_entry(out);
+  return PassResult::kGoOn;
+}
+
+// Inlined into take_line_in, which calls it for nearly every line: left out
+// of line, its call cost about as much as the writes it makes.
+[[gnu::always_inline]] inline void BodyPass::write_description_line(std::string_view text, OutputBuffer& out,
+                                                                    PassCounts& counts) {
+  writer_.description_line(trimmed_view(text), awaiting_description_, out, counts);
+  awaiting_description_ = false;
+}
+
+template <bool kPcboard>
+[[gnu::always_inline]] inline PassResult BodyPass::take_line_in(std::string_view line, bool continues,
+                                                                OutputBuffer& out, PassCounts& counts) {
+  std::size_t text_from = 0;  // a later piece of a long line is text from its first byte
+  const ListingLayout& layout = kPcboard ? kPcboardLayout : options_->layout;
+  if (continues) {
+    // Goes with the line it continues.
+  } else if (kPcboard && layout::opens_pcboard_continuation(line)) {
+    // Most lines of a listing in the PCBoard columns: a continuation line
+    // of their own form, told and cut by its first 32 bytes.
+    text_from = layout.entry_text_start();
+  } else {
+    switch (classify_body_line(line, layout)) {
+      case BodyLineKind::kEntry:
+        // The entry before is complete; this one is dropped, or begins with
+        // its prefix and waits for its text.
+        if (const PassResult r = close_entry(out, counts); r != PassResult::kGoOn) return r;
+        in_heading_ = false;
+        skipping_ = nuked_ && is_nuked_entry(line, layout);
+        if (!skipping_) {
+          writer_.begin_entry(line, out);
+          counts.entry_kept();
+        } else {
+          counts.entry_dropped();
+        }
+        awaiting_description_ = true;
+        text_from = entry_text_start(line, layout);
+        break;
+      case BodyLineKind::kContinuation:
+        text_from = continuation_text_start(line, layout);
+        break;
+      case BodyLineKind::kHeading:
+        // The entry before is complete, and from here lines are copied as
+        // at the body's start, up to the next entry line.
+        if (const PassResult r = close_entry(out, counts); r != PassResult::kGoOn) return r;
+        break;
+    }
+  }
+  if (in_heading_) {
+    copy_heading_line(line, out, counts);
+    return PassResult::kGoOn;
+  }
+  // A dropped entry writes nothing, and every step of the pipeline only
+  // changes the text, so it need not start.
+  if (skipping_) return PassResult::kGoOn;
+  // prepare_description, its choice of way made once for the run.
+  const std::string_view cut = cut_description(line, text_from);
+  const std::string_view text = filters_text_ ? prepare_filtered(cut, *options_, *list_, description_, key_)
+                                              : prepare_unfiltered(cut, *options_, *list_, key_);
+  if (text.empty()) return PassResult::kGoOn;
+  if (!wordwrap_) {
+    write_description_line(text, out, counts);
+    return PassResult::kGoOn;
+  }
+  const PassResult r = wrap_.add(text, awaiting_description_, writer_, out, counts);
+  awaiting_description_ = false;
+  return r;
+}
 
 }  // namespace vork
 

@@ -16,11 +16,18 @@ struct DizList;
 /// index `from` (where the layout says its text begins) up to the line's own
 /// line end (CR LF, a lone LF, or none), less their leading blanks.
 inline std::string_view cut_description(std::string_view line, std::size_t from) {
-  const std::size_t end = without_line_end(line).size();
+  const std::size_t end = line.size() - line_end_length(line);
+  const char* p = line.data();
   std::size_t begin = from;
-  while (begin < end && line[begin] == ' ') ++begin;
+  while (begin < end && p[begin] == ' ') ++begin;
   if (begin >= end) return {};
-  return line.substr(begin, end - begin);
+  return {p + begin, end - begin};
+}
+
+/// True when a colour, graphics or high-ASCII switch is on: the switches
+/// under which a description's text may change.
+inline bool filters_text(const RunOptions& options) {
+  return options.colors != 0 || options.graphics || options.high_ascii;
 }
 
 /// prepare_description when a colour, graphics or high-ASCII switch is on.
@@ -40,7 +47,7 @@ std::string_view prepare_unfiltered(std::string_view cut, const RunOptions& opti
 /// told apart here, so that each is one call with only its own work.
 inline std::string_view prepare_description(std::string_view cut, const RunOptions& options, const DizList& list,
                                             std::string& text, std::string& key) {
-  if (options.colors != 0 || options.graphics || options.high_ascii) {
+  if (filters_text(options)) {
     return prepare_filtered(cut, options, list, text, key);
   }
   return prepare_unfiltered(cut, options, list, key);

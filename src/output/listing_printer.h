@@ -33,14 +33,16 @@ class ListingPrinter final : public Printer {
     out.write(entry_prefix(line, kPcboard ? kPcboardLayout : layout_));
   }
 
-  void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) override {
-    if (!on_entry_line) write_continuation_prefix(out);
-    out.write(text);
-    out.write(kLineEnd);
+  [[gnu::always_inline]] void description_line(std::string_view text, bool on_entry_line, OutputBuffer& out) override {
+    if (on_entry_line) {
+      out.write_line({}, text, kLineEnd);
+    } else {
+      out.write_line(continuation_prefix(), text, kLineEnd);
+    }
   }
 
   void begin_line(bool on_entry_line, OutputBuffer& out) override {
-    if (!on_entry_line) write_continuation_prefix(out);
+    if (!on_entry_line) out.write(continuation_prefix());
   }
 
   void line_text(std::string_view text, OutputBuffer& out) override { out.write(text); }
@@ -59,11 +61,11 @@ class ListingPrinter final : public Printer {
  private:
   /// What opens a continuation line: the PCBoard one, of a length known
   /// here, or the layout's own.
-  void write_continuation_prefix(OutputBuffer& out) {
+  std::string_view continuation_prefix() const {
     if constexpr (kPcboard) {
-      out.write(kPcboardContinuation);
+      return kPcboardContinuation;
     } else {
-      out.write(continuation_);
+      return continuation_;
     }
   }
 

@@ -26,6 +26,24 @@ class OutputBuffer {
     }
   }
 
+  /// Appends `lead` and `text`, either perhaps empty, and `end`, not
+  /// empty: a line written whole, its room tested once for all three.
+  /// Inline, so that the lengths known where it is called fold into it.
+  [[gnu::always_inline]] void write_line(std::string_view lead, std::string_view text, std::string_view end) {
+    if (lead.size() + text.size() + end.size() > capacity_ - used_) {
+      write(lead);
+      write(text);
+      write(end);
+      return;
+    }
+    char* to = data_ + used_;
+    if (!lead.empty()) copy_bytes(to, lead.data(), lead.size());
+    to += lead.size();
+    if (!text.empty()) copy_bytes(to, text.data(), text.size());
+    std::memcpy(to + text.size(), end.data(), end.size());  // a line end of a length known where it is called
+    used_ += lead.size() + text.size() + end.size();
+  }
+
   /// Copies `n` bytes (at least one) to `to` from `from`, which do not
   /// overlap. Most writes are a line's piece of a few dozen bytes: those
   /// are copied inline, as two to four blocks that overlap in the middle,
