@@ -74,8 +74,8 @@ bool find_stripped_description(const DizList& list, bool case_sensitive, std::st
 /// the description holds no lead byte of any colour family passes false for
 /// `may_hold_codes`, and the lookup does not look for one. Inline, so that
 /// the usual description, which holds no code, costs the matcher's call alone.
-inline bool find_description(const DizList& list, bool case_sensitive, std::string_view description,
-                             std::string& key, bool may_hold_codes = true) {
+inline bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
+                             bool may_hold_codes = true) {
   if (list.matcher.empty()) return false;
   if (may_hold_codes && may_hold_color_codes(description)) {
     return find_stripped_description(list, case_sensitive, description, key);

@@ -31,7 +31,8 @@ bool passes_tests(std::string_view view, const RunOptions& options, const DizLis
 /// lookup, inline, needs more registers than the tests without it, and
 /// each is reached by a jump.
 template <bool kWithList>
-[[gnu::noinline]] std::string_view unfiltered(std::string_view cut, const RunOptions& options, const DizList& list, std::string& key) {
+[[gnu::noinline]] std::string_view unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
+                                              std::string& key) {
   if (cut.empty()) return {};
   return passes_tests<kWithList>(cut, options, list, key, true) ? cut : std::string_view{};
 }
