@@ -30,13 +30,8 @@ bool add_entry(DizList& list, std::string_view entry) {
 
 void build_matcher(DizList& list) { list.matcher.build(list.entries()); }
 
-bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
-                      bool may_hold_codes) {
-  if (list.matcher.empty()) return false;
-  // A description without a colour lead-in byte is its own key once folded:
-  // the matcher folds as it reads, so no copy is needed.
-  if (!may_hold_codes || !may_hold_color_codes(description))
-    return list.matcher.contains_any(list.entries(), description, case_sensitive);
+bool find_stripped_description(const DizList& list, bool case_sensitive, std::string_view description,
+                               std::string& key) {
   key.assign(description);
   strip_all_colors(key);
   return list.matcher.contains_any(list.entries(), key, case_sensitive);

@@ -9,6 +9,7 @@
 
 #include "dizlist/entry.h"
 #include "dizlist/matcher.h"
+#include "filters/color_strippers.h"
 #include "platform/file_system.h"
 
 namespace vork {
@@ -59,6 +60,11 @@ enum class LoadResult {
 /// read in `read_error` after kReadError.
 LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList& list, int& read_error);
 
+/// find_description for a description that may hold colour codes: the key
+/// copied into `key` and stripped, then looked up.
+bool find_stripped_description(const DizList& list, bool case_sensitive, std::string_view description,
+                               std::string& key);
+
 /// True when the description's key contains some loaded entry; false
 /// otherwise, and always when the list holds no entries. The key is a copy of
 /// the description stripped of the codes of every colour family
@@ -66,9 +72,18 @@ LoadResult load_stripdiz(int fd, bool case_sensitive, FileSystem& files, DizList
 /// not trimmed. Builds the key in `key`, the caller's buffer, so it
 /// allocates nothing once that buffer is large enough. A caller that knows
 /// the description holds no lead byte of any colour family passes false for
-/// `may_hold_codes`, and the lookup does not look for one.
-bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
-                      bool may_hold_codes = true);
+/// `may_hold_codes`, and the lookup does not look for one. Inline, so that
+/// the usual description, which holds no code, costs the matcher's call alone.
+inline bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
+                             bool may_hold_codes = true) {
+  if (list.matcher.empty()) return false;
+  if (may_hold_codes && may_hold_color_codes(description)) {
+    return find_stripped_description(list, case_sensitive, description, key);
+  }
+  // A description without a colour lead-in byte is its own key once folded:
+  // the matcher folds as it reads, so no copy is needed.
+  return list.matcher.contains_any(list.entries(), description, case_sensitive);
+}
 
 /// Releases the list's memory.
 void free_list(DizList& list);

@@ -345,6 +345,34 @@ void Matcher::build(const EntryTexts& entries) {
   distinct_ = distinct;
 }
 
+bool Matcher::window_holds_entry(const Group& group, const EntryTexts& entries, const unsigned char* bytes,
+                                 std::size_t size, std::size_t at, bool lower) {
+  const std::size_t head_bytes = std::min(group.width, kWord);
+  const Window window{text_word(bytes, size, at, head_bytes, lower),
+                      group.width == kWide ? text_word(bytes, size, at + kWord, kWord, lower) : 0};
+  const std::uint64_t hash = window_hash(window);
+  const std::size_t b = bucket_of(hash, group.bucket_bits);
+  const std::uint16_t check = check_of(hash);
+  // The text's bytes after the window, as many as an entry may hold.
+  const std::size_t beyond = at + group.width;
+  const std::size_t left = std::min<std::size_t>(8, size - beyond);
+  const std::uint64_t after = left == 0 ? 0 : text_word(bytes, size, beyond, left, lower);
+  for (std::uint32_t w = group.bucket_at[b]; w < group.bucket_at[b + 1]; ++w) {
+    const IndexedWindow& indexed = group.windows[w];
+    const std::size_t wanted = indexed.check & kAfterBits;
+    if ((indexed.check & ~kAfterBits) != check || indexed.offset > at || wanted > left ||
+        low_bytes(after, wanted) != indexed.after) {
+      continue;
+    }
+    // The entry begins `offset` bytes before this window.
+    const std::size_t from = at - indexed.offset;
+    const std::size_t length = entries.starts[indexed.entry + 1] - entries.starts[indexed.entry];
+    if (from + length > size) continue;
+    if (same_bytes(bytes + from, entries.text.data() + entries.starts[indexed.entry], length, lower)) return true;
+  }
+  return false;
+}
+
 bool Matcher::contains_any(const EntryTexts& entries, std::string_view text, bool case_sensitive) const {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
@@ -352,43 +380,37 @@ bool Matcher::contains_any(const EntryTexts& entries, std::string_view text, boo
   for (const Group& group : groups_) {
     if (size < group.shortest) continue;
     const std::uint64_t* filter = group.filter.data();
-    const std::size_t head_bytes = std::min(group.width, kWord);
     const std::size_t last = size - group.width;
     if (group.width <= 2) {
       // The filter holds the entries themselves.
       for (std::size_t at = 0; at <= last; ++at) {
-        const std::uint64_t head = text_word(bytes, size, at, head_bytes, lower);
+        const std::uint64_t head = text_word(bytes, size, at, group.width, lower);
         if (filter[head >> 6] & (std::uint64_t{1} << (head & 63))) return true;
       }
       continue;
     }
-    const bool whole_words = group.width >= kWord;  // then the text has eight bytes from every `at`
-    for (std::size_t at = 0; at <= last; at += group.stride) {
-      const std::uint64_t raw = whole_words ? load_word(reinterpret_cast<const char*>(bytes + at))
-                                            : text_word(bytes, size, at, head_bytes, false);
-      const std::size_t f = filter_bit(raw, group.filter_bits);
-      if ((filter[f >> 6] & (std::uint64_t{1} << (f & 63))) == 0) continue;
-      const Window window{lower ? lower_word(raw) : raw,
-                          group.width == kWide ? text_word(bytes, size, at + kWord, kWord, lower) : 0};
-      const std::uint64_t hash = window_hash(window);
-      const std::size_t b = bucket_of(hash, group.bucket_bits);
-      const std::uint16_t check = check_of(hash);
-      // The text's bytes after the window, as many as an entry may hold.
-      const std::size_t beyond = at + group.width;
-      const std::size_t left = std::min<std::size_t>(8, size - beyond);
-      const std::uint64_t after = left == 0 ? 0 : text_word(bytes, size, beyond, left, lower);
-      for (std::uint32_t w = group.bucket_at[b]; w < group.bucket_at[b + 1]; ++w) {
-        const IndexedWindow& indexed = group.windows[w];
-        const std::size_t wanted = indexed.check & kAfterBits;
-        if ((indexed.check & ~kAfterBits) != check || indexed.offset > at || wanted > left ||
-            low_bytes(after, wanted) != indexed.after) {
-          continue;
+    const std::size_t stride = group.stride;
+    const unsigned filter_bits = group.filter_bits;
+    const auto passes_filter = [&](std::uint64_t raw) {
+      const std::size_t f = filter_bit(raw, filter_bits);
+      return (filter[f >> 6] & (std::uint64_t{1} << (f & 63))) != 0;
+    };
+    if (group.width >= kWord) {
+      // The text has eight bytes from every `at`: the loop that rejects
+      // most windows is a load, a multiply and a bit test, and a window
+      // that passes is looked up out of it.
+      for (std::size_t at = 0; at <= last; at += stride) {
+        if (passes_filter(load_word(reinterpret_cast<const char*>(bytes + at))) &&
+            window_holds_entry(group, entries, bytes, size, at, lower)) {
+          return true;
         }
-        // The entry begins `offset` bytes before this window.
-        const std::size_t from = at - indexed.offset;
-        const std::size_t length = entries.starts[indexed.entry + 1] - entries.starts[indexed.entry];
-        if (from + length > size) continue;
-        if (same_bytes(bytes + from, entries.text.data() + entries.starts[indexed.entry], length, lower)) return true;
+      }
+      continue;
+    }
+    for (std::size_t at = 0; at <= last; at += stride) {
+      if (passes_filter(text_word(bytes, size, at, group.width, false)) &&
+          window_holds_entry(group, entries, bytes, size, at, lower)) {
+        return true;
       }
     }
   }

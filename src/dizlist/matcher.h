@@ -86,6 +86,14 @@ class Matcher {
     std::vector<IndexedWindow> windows;    ///< the buckets' windows, bucket after bucket
   };
 
+  /// True when the window of `group` at `at` of the text (`size` bytes at
+  /// `bytes`), whose filter bit is set, begins or lies within an entry that
+  /// the text holds there: the window's bucket is searched. Kept out of the
+  /// loop over a text's windows, which seldom needs it.
+  [[gnu::noinline]] static bool window_holds_entry(const Group& group, const EntryTexts& entries,
+                                                   const unsigned char* bytes, std::size_t size, std::size_t at,
+                                                   bool lower);
+
   std::vector<Group> groups_;  // the longest windows first
   std::size_t distinct_ = 0;
 };

@@ -12,16 +12,29 @@ namespace vork {
 namespace {
 
 /// The tests after the colour strippers: the content test, the STRIPDIZ
-/// lookup and the ZIPZAP labels. True when `view` stays. `may_hold_codes`
-/// is false when the text is known to hold no colour lead byte.
+/// lookup (unless `kMayLookUp` is false, for a run known to have no list)
+/// and the ZIPZAP labels. True when `view` stays. `may_hold_codes` is false
+/// when the text is known to hold no colour lead byte.
+template <bool kMayLookUp = true>
 bool passes_tests(std::string_view view, const RunOptions& options, const DizList& list, std::string& key,
                   bool may_hold_codes) {
   if (!content_test(view, options.ratio)) return false;
   // Without a list there is nothing to look up.
-  if (!list.matcher.empty() && find_description(list, options.case_sensitive, view, key, may_hold_codes)) {
+  if (kMayLookUp && !list.matcher.empty() &&
+      find_description(list, options.case_sensitive, view, key, may_hold_codes)) {
     return false;
   }
   return !(options.zipzap && is_zipzap_line(view));
+}
+
+/// prepare_unfiltered for a run with a list or without one, apart: the
+/// lookup, inline, needs more registers than the tests without it, and
+/// each is reached by a jump.
+template <bool kWithList>
+[[gnu::noinline]] std::string_view unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
+                                              std::string& key) {
+  if (cut.empty()) return {};
+  return passes_tests<kWithList>(cut, options, list, key, true) ? cut : std::string_view{};
 }
 
 }  // namespace
@@ -58,8 +71,7 @@ std::string_view prepare_filtered(std::string_view cut, const RunOptions& option
 
 std::string_view prepare_unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
                                     std::string& key) {
-  if (cut.empty()) return {};
-  return passes_tests(cut, options, list, key, true) ? cut : std::string_view{};
+  return list.matcher.empty() ? unfiltered<false>(cut, options, list, key) : unfiltered<true>(cut, options, list, key);
 }
 
 }  // namespace vork
