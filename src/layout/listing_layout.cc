@@ -1,11 +1,12 @@
 #include "layout/listing_layout.h"
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstdint>
 
 #include "filters/byte_scan.h"
+#include "filters/byte_vector.h"
 #include "filters/char_class.h"
 #include "filters/color_families.h"
 #include "filters/strings.h"
@@ -132,39 +133,68 @@ bool has_month_date(std::string_view line, std::size_t at, char separator) {
 
 namespace {
 
-/// The bytes a file name is made of: ASCII letters and digits, and the
-/// marks DOS allows in one.
-constexpr std::array<bool, 256> kNameBytes = [] {
-  std::array<bool, 256> table{};
-  for (std::size_t c = 0; c < table.size(); ++c) table[c] = is_alnum(static_cast<unsigned char>(c));
-  for (const char c : std::string_view("!#$%&'()-@^_`{}~")) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
+/// What the first sixteen bytes of a line's text are, one bit per byte (bit
+/// k for byte k), no bit for a byte past the text's end: what tells a file
+/// name and the blanks after it, all sixteen bytes classified at once.
+struct Opening {
+  unsigned name = 0;   ///< a byte a file name is made of
+  unsigned blank = 0;  ///< a blank
+  unsigned dot = 0;    ///< a dot
+};
 
-/// The number of name bytes at index `from` of `text`, counting at most `most` + 1.
-std::size_t name_bytes(std::string_view text, std::size_t from, std::size_t most) {
-  std::size_t n = 0;
-  while (from + n < text.size() && n <= most && kNameBytes[static_cast<unsigned char>(text[from + n])]) ++n;
-  return n;
+/// The first sixteen bytes of `text` classified. The name bytes are the
+/// ASCII letters and digits and the marks !#$%&'()-@^_`{}~: in byte values
+/// 0x21-0x29 less the quote, the dash, the digits, 0x40-0x5A (the at sign
+/// and capitals) and 0x5E-0x7E less the bar.
+[[gnu::always_inline]] inline Opening opening_of(std::string_view text) {
+  constexpr std::size_t kWidth = sizeof(ByteVector);
+  ByteVector v;
+  if (text.size() >= kWidth) {
+    v = load_vector(text.data());
+  } else {
+    // Zeros past the end: no name byte, blank or dot.
+    char bytes[kWidth] = {};
+    std::memcpy(bytes, text.data(), text.size());
+    v = load_vector(bytes);
+  }
+  const auto within = [&v](unsigned char low, unsigned char count) {
+    return reinterpret_cast<ByteVector>(static_cast<ByteVector>(v - low) < count);
+  };
+  const auto is = [&v](unsigned char byte) { return lanes_equal(v, splat(byte)); };
+  const ByteVector name = (within(0x21, 9) & ~is('"')) | is('-') | within('0', 10) | within(0x40, 27) |
+                          (within(0x5E, 33) & ~is('|'));
+  return Opening{lane_bits(name), lane_bits(is(' ')), lane_bits(is('.'))};
+}
+
+/// The file name `opening` begins with, as file_name has it.
+FileName name_in(const Opening& opening) {
+  const auto base = static_cast<std::size_t>(std::countr_zero(~opening.name));
+  if (base == 0 || base > 8) return FileName{};
+  FileName name;
+  std::size_t length = base;
+  if (opening.dot >> base & 1) {
+    const auto extension = static_cast<std::size_t>(std::countr_zero(~(opening.name >> (base + 1))));
+    if (extension == 0 || extension > 3) return FileName{};
+    length = base + 1 + extension;
+    name.extension = true;
+  }
+  if ((opening.blank >> length & 1) == 0) return FileName{};
+  name.length = length;
+  return name;
+}
+
+/// first_non_blank(text, from) for the `text` that `opening` classifies,
+/// from the bits while they reach; `from` at most 16.
+std::size_t first_non_blank_in(const Opening& opening, std::string_view text, std::size_t from) {
+  constexpr unsigned kPast = 1u << 16;  // stands for the bytes past the sixteen
+  const auto first = static_cast<std::size_t>(std::countr_zero((~opening.blank | kPast) & (~0u << from)));
+  if (first == 16 && text.size() > 16) return first_non_blank(text, 16);
+  return std::min(first, text.size());
 }
 
 }  // namespace
 
-FileName file_name(std::string_view text) {
-  FileName name;
-  const std::size_t base = name_bytes(text, 0, 8);
-  if (base == 0 || base > 8 || base >= text.size()) return name;
-  std::size_t length = base;
-  if (text[base] == '.') {
-    const std::size_t extension = name_bytes(text, base + 1, 3);
-    if (extension == 0 || extension > 3) return name;
-    length = base + 1 + extension;
-    name.extension = true;
-  }
-  if (length >= text.size() || text[length] != ' ') return FileName{};
-  name.length = length;
-  return name;
-}
+FileName file_name(std::string_view text) { return name_in(opening_of(text)); }
 
 Size size_at(std::string_view text, std::size_t at) {
   Size size;
@@ -182,16 +212,18 @@ Size size_at(std::string_view text, std::size_t at) {
 
 bool opens_with_name(std::string_view line, const ListingLayout& layout) {
   const std::string_view text = without_line_end(line);
-  const FileName name = file_name(text);
+  const Opening opening = opening_of(text);
+  const FileName name = name_in(opening);
   if (name.length == 0) return false;
-  if (layout.lead == EntryLead::kUnpaddedName)
-    return name.extension && first_non_blank(text, name.length) < text.size();
+  // A name is at most 12 bytes: the blanks after it start within the bits.
+  const std::size_t after = first_non_blank_in(opening, text, name.length);
+  if (layout.lead == EntryLead::kUnpaddedName) return name.extension && after < text.size();
   // The name ends before the column before the text; up to that column,
   // which is a blank, only blanks and one whole size; text at or after the
   // text column.
   const std::size_t before = layout.text_column - 2;  // the index of the column before the text
   if (name.length > before) return false;
-  std::size_t i = first_non_blank(text, name.length);
+  std::size_t i = after;
   if (i < before) {
     const Size size = size_at(text, i);
     if (!size.found || size.end > before) return false;

@@ -292,7 +292,7 @@ inline bool opens_pcboard_continuation(std::string_view line) {
 }
 
 /// True when the `n` bytes at `p` are all blanks; eight at a time, the last
-/// eight overlapping the ones before.
+/// eight overlapping the ones before: from 8 to 16 bytes, two words.
 inline bool all_blanks(const char* p, std::size_t n) {
   if (n < 8) {
     for (; n > 0; --n, ++p) {
@@ -300,10 +300,21 @@ inline bool all_blanks(const char* p, std::size_t n) {
     }
     return true;
   }
+  if (n <= 16) return load_word(p) == broadcast(' ') && load_word(p + n - 8) == broadcast(' ');
   for (std::size_t i = 0; i + 8 < n; i += 8) {
     if (load_word(p + i) != broadcast(' ')) return false;
   }
   return load_word(p + n - 8) == broadcast(' ');
+}
+
+/// True when the line opens as the layout's own continuation line does:
+/// blanks up to the bar's column (T-3 of them) and the bar. Such a line is
+/// a continuation line whose text is cut from the column before the text,
+/// as classify_body_line and continuation_text_start have it, in a layout
+/// with bars or without. With the bar in column 1 no line opens so.
+inline bool opens_own_continuation(std::string_view line, const ListingLayout& layout) {
+  const std::size_t bar = layout.text_column - 3;  // the bar's index
+  return line.size() > bar && line[bar] == '|' && bar >= 1 && all_blanks(line.data(), bar);
 }
 
 }  // namespace layout

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace vork {
 namespace {
@@ -140,6 +141,77 @@ TEST(ListingLayout, LinesOfListingsLedByFileNames) {
   EXPECT_EQ(files_bbs.wrap_width(), 65u);
 }
 
+TEST(ListingLayout, FileNameBytesAlikeInShortAndLongLines) {
+  // The bytes a name is made of, as the listings' users know them.
+  const auto name_byte = [](unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           (c != 0 && std::string_view("!#$%&'()-@^_`{}~").find(static_cast<char>(c)) != std::string_view::npos);
+  };
+  // Every byte value as the first byte of the name, the last of its eight
+  // and in its extension, in lines shorter than sixteen bytes and longer.
+  const std::string tail = "       some text\r\n";
+  for (int value = 0; value < 256; ++value) {
+    if (value == ' ') continue;  // a blank ends the name before it
+    const char c = static_cast<char>(value);
+    const bool is_name = name_byte(static_cast<unsigned char>(value));
+    const std::string names[] = {std::string(1, c) + "A.ZIP", "ABCDEFG" + std::string(1, c) + ".ZIP",
+                                 "A.Z" + std::string(1, c)};
+    for (const std::string& name : names) {
+      for (const std::string& after : {std::string(" "), " " + tail}) {
+        const std::string text = name + after;
+        EXPECT_EQ(layout::file_name(text).length, is_name ? name.size() : 0) << "byte " << value << ": " << text;
+      }
+    }
+  }
+  struct Row {
+    std::string text;
+    std::size_t length;
+  };
+  const Row rows[] = {
+      {"A.ZIP", 0},  // no blank after the name
+      {"A.ZIP ", 5},
+      {"ABCDEFGH ", 8},
+      {"ABCDEFGHI ", 0},
+      {"ABCDEFGH.ZIP ", 12},
+      {"ABCDEFGH.ZIP" + tail, 12},
+      {"ABCDEFGH.ZIPX ", 0},
+      {"A. ", 0},
+      {".ZIP ", 0},
+      {" A.ZIP ", 0},
+      {"", 0},
+  };
+  for (const Row& row : rows) EXPECT_EQ(layout::file_name(row.text).length, row.length) << row.text;
+}
+
+TEST(ListingLayout, NameLedEntryTextPastSixteenBytes) {
+  // The blanks after a name may run past the first sixteen bytes.
+  const ListingLayout files_bbs = name_led_layout(EntryLead::kName, 0, 14, false);
+  const ListingLayout wide = name_led_layout(EntryLead::kName, 0, 21, false);
+  const ListingLayout unpadded = name_led_layout(EntryLead::kUnpaddedName, 0, 14, false);
+  struct Row {
+    const ListingLayout& layout;
+    std::string line;
+    bool entry;
+  };
+  const Row rows[] = {
+      {files_bbs, "A.ZIP" + blanks(10) + "x\r\n", true},  // the text at byte 15
+      {files_bbs, "A.ZIP" + blanks(11) + "x\r\n", true},  // ... 16
+      {files_bbs, "A.ZIP" + blanks(30) + "x", true},
+      {files_bbs, "A.ZIP" + blanks(30) + "\r\n", false},
+      {files_bbs, "A.ZIP" + blanks(11) + "\r\n", false},
+      {files_bbs, "A.ZIP" + blanks(10) + "\n", false},
+      {wide, "A.ZIP" + blanks(15) + "x\r\n", true},  // the text in column 21
+      {wide, "A.ZIP" + blanks(14) + "x\r\n", false},
+      {wide, "A.ZIP" + blanks(9) + "12345 x\r\n", true},  // a size across byte 16
+      {wide, "A.ZIP" + blanks(9) + "123456x\r\n", false},
+      {unpadded, "A.ZIP" + blanks(20) + "x\r\n", true},
+      {unpadded, "A.ZIP" + blanks(20) + "\r\n", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(classify_body_line(row.line, row.layout) == BodyLineKind::kEntry, row.entry) << row.line;
+  }
+}
+
 TEST(ListingLayout, PrefixKeepsTheDescriptionsFirstColumn) {
   struct Row {
     std::string line;
@@ -217,6 +289,56 @@ TEST(ListingLayout, PcboardContinuationToldByItsOpening) {
     if (!row.want) continue;
     EXPECT_EQ(classify_body_line(row.line, kPcboardLayout), BodyLineKind::kContinuation) << row.line;
     EXPECT_EQ(continuation_text_start(row.line, kPcboardLayout), kPcboardLayout.entry_text_start()) << row.line;
+  }
+}
+
+TEST(ListingLayout, OwnContinuationToldByItsOpening) {
+  // In any layout, with bars or without: when the opening says so, the line
+  // is a continuation line and its text is cut where
+  // continuation_text_start cuts it.
+  const ListingLayout layouts[] = {
+      name_led_layout(EntryLead::kName, 0, 14, true),  name_led_layout(EntryLead::kName, 0, 14, false),
+      name_led_layout(EntryLead::kName, 20, 23, true), name_led_layout(EntryLead::kName, 0, 4, true),
+      name_led_layout(EntryLead::kName, 0, 3, true),   kPcboardLayout,
+  };
+  for (const ListingLayout& layout : layouts) {
+    const std::size_t bar = layout.text_column - 3;
+    const std::string own = blanks(bar) + "| text\r\n";
+    struct Row {
+      std::string line;
+      bool want;
+    };
+    const Row rows[] = {
+        {own, bar >= 1},  // with the bar in column 1 the line opens no continuation
+        {blanks(bar) + "|", bar >= 1},
+        {blanks(bar) + "||0Fx\r\n", bar >= 1},
+        {blanks(bar + 1) + "| text\r\n", false},
+        {blanks(bar) + "x text\r\n", false},
+        {"x" + own.substr(1), false},
+        {own.substr(0, bar) + "\t| x", false},
+        {"\xA0" + own.substr(1), false},
+        {own.substr(0, bar) + "\xFC text", false},
+        {blanks(bar), false},
+        {"", false},
+    };
+    for (const Row& row : rows) {
+      EXPECT_EQ(layout::opens_own_continuation(row.line, layout), row.want) << layout.text_column << ": " << row.line;
+      if (!row.want) continue;
+      EXPECT_EQ(classify_body_line(row.line, layout), BodyLineKind::kContinuation) << row.line;
+      EXPECT_EQ(continuation_text_start(row.line, layout), layout.entry_text_start()) << row.line;
+    }
+  }
+}
+
+TEST(ListingLayout, AllBlanksInEveryLength) {
+  for (std::size_t n = 0; n <= 40; ++n) {
+    const std::string line = blanks(n) + "x";
+    EXPECT_TRUE(layout::all_blanks(line.data(), n)) << n;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string spoiled = line;
+      spoiled[at] = '\xA0';
+      EXPECT_FALSE(layout::all_blanks(spoiled.data(), n)) << n << " at " << at;
+    }
   }
 }
 

@@ -126,9 +126,10 @@ template <bool kPcboard>
   const ListingLayout& layout = kPcboard ? kPcboardLayout : options_->layout;
   if (continues) {
     // Goes with the line it continues.
-  } else if (kPcboard && layout::opens_pcboard_continuation(line)) {
-    // Most lines of a listing in the PCBoard columns: a continuation line
-    // of their own form, told and cut by its first 32 bytes.
+  } else if (kPcboard ? layout::opens_pcboard_continuation(line) : layout::opens_own_continuation(line, layout)) {
+    // Most lines of a listing: a continuation line of the layout's own
+    // form, told and cut by its opening (in the PCBoard columns its first
+    // 32 bytes).
     text_from = layout.entry_text_start();
   } else {
     switch (classify_body_line(line, layout)) {
