@@ -161,8 +161,8 @@ struct Opening {
     return reinterpret_cast<ByteVector>(static_cast<ByteVector>(v - low) < count);
   };
   const auto is = [&v](unsigned char byte) { return lanes_equal(v, splat(byte)); };
-  const ByteVector name = (within(0x21, 9) & ~is('"')) | is('-') | within('0', 10) | within(0x40, 27) |
-                          (within(0x5E, 33) & ~is('|'));
+  const ByteVector name =
+      (within(0x21, 9) & ~is('"')) | is('-') | within('0', 10) | within(0x40, 27) | (within(0x5E, 33) & ~is('|'));
   return Opening{lane_bits(name), lane_bits(is(' ')), lane_bits(is('.'))};
 }
 

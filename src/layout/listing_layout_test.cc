@@ -169,16 +169,8 @@ TEST(ListingLayout, FileNameBytesAlikeInShortAndLongLines) {
   };
   const Row rows[] = {
       {"A.ZIP", 0},  // no blank after the name
-      {"A.ZIP ", 5},
-      {"ABCDEFGH ", 8},
-      {"ABCDEFGHI ", 0},
-      {"ABCDEFGH.ZIP ", 12},
-      {"ABCDEFGH.ZIP" + tail, 12},
-      {"ABCDEFGH.ZIPX ", 0},
-      {"A. ", 0},
-      {".ZIP ", 0},
-      {" A.ZIP ", 0},
-      {"", 0},
+      {"A.ZIP ", 5},         {"ABCDEFGH ", 8}, {"ABCDEFGHI ", 0}, {"ABCDEFGH.ZIP ", 12}, {"ABCDEFGH.ZIP" + tail, 12},
+      {"ABCDEFGH.ZIPX ", 0}, {"A. ", 0},       {".ZIP ", 0},      {" A.ZIP ", 0},        {"", 0},
   };
   for (const Row& row : rows) EXPECT_EQ(layout::file_name(row.text).length, row.length) << row.text;
 }
