@@ -11,6 +11,14 @@
 
 namespace vork {
 
+// The signal caught, part of the handler's state (below), outside the unnamed
+// namespace so that break_requested() reads it inline.
+namespace break_key_state {
+std::atomic<int> g_signal{0};
+}  // namespace break_key_state
+
+using break_key_state::g_signal;
+
 namespace {
 
 /// The signals that end a run: the break key first.
@@ -24,7 +32,6 @@ constexpr int kWakeSignal = SIGURG;
 // The only process-wide state: what the signal handler reads and writes.
 // Atomics rather than volatile: the pass's other threads read the flags too.
 std::atomic<int> g_mode{static_cast<int>(BreakMode::kRestoreAndDie)};
-std::atomic<int> g_signal{0};
 std::atomic<const char*> g_unfinished{nullptr};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
                   std::atomic<const char*>::is_always_lock_free,
@@ -94,7 +101,6 @@ void install_break_handler() {
 
 void set_break_mode(BreakMode mode) { g_mode.store(static_cast<int>(mode), std::memory_order_relaxed); }
 
-bool break_requested() { return g_signal.load(std::memory_order_relaxed) != 0; }
 
 int caught_signal() { return g_signal.load(std::memory_order_relaxed); }
 

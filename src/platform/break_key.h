@@ -3,6 +3,8 @@
 
 #include <signal.h>
 
+#include <atomic>
+
 namespace vork {
 
 /// What the break key (Ctrl-C, SIGINT) and the signals that ask a process to
@@ -28,8 +30,15 @@ void install_break_handler();
 /// Changes what the installed handler does.
 void set_break_mode(BreakMode mode);
 
+namespace break_key_state {
+/// The first signal caught while the mode was kAbort; 0: none. The handler's
+/// own state, declared here only so that break_requested(), which the pass
+/// asks between every two lines, reads it without a call.
+extern std::atomic<int> g_signal;
+}  // namespace break_key_state
+
 /// True once one of the signals was caught while the mode was kAbort.
-bool break_requested();
+inline bool break_requested() { return break_key_state::g_signal.load(std::memory_order_relaxed) != 0; }
 
 /// The first signal caught while the mode was kAbort; 0: none.
 int caught_signal();
