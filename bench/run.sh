@@ -97,6 +97,7 @@ sed_peer='sed -E '\''s/\x1b\[[^mDJhHsKuBCA]*[mDJhHsKuBCA]//g; s/\|[0-9A-F]{2}//g
 one="env VORK_THREADS=1 $vork"
 big_cmds=(
   cat       "cat big.lst > out_cat.lst"
+  copy      "dd if=big.lst of=out_copy.tmp bs=256K status=none && mv -f out_copy.tmp out_copy.lst"
   vork      "$vork big.lst out_vork.lst $switches"
   vork_t2   "env VORK_THREADS=2 $vork big.lst out_t2.lst $switches"
   vork_t1   "$one big.lst out_t1.lst $switches"
@@ -138,7 +139,7 @@ tiny_cmds=(
   tiny      "$vork tiny.lst out_tiny.lst $switches"
   tiny_list "$vork tiny.lst out_tiny_list.lst $switches -5 list100k.txt"
 )
-names="cat vork vork_t2 vork_t1 plain_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 list_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
+names="cat copy vork vork_t2 vork_t1 plain_t1 sed vork_list grep vork_w fmt jsonl jsonl_t1 csv bbs bbs_t1 list_t1 lookup_0 lookup_10k lookup_100k lookup_1m tiny tiny_list"
 [[ -n $base_vork ]] && names+=" base base_t1 base_plain_t1 base_list_t1"
 
 # Runs the commands of the named array once per round under hyperfine and
@@ -262,7 +263,7 @@ if [[ -n $base_vork ]]; then
   done
   echo
   echo "== against $BENCH_BASE ($(git -C "$repo" rev-parse --short "$BENCH_BASE")), same rounds; its outputs are identical"
-  awk -v cat="$t_cat" -v vork="$t_vork" -v t1="$t_vork_t1" -v p1="$t_plain_t1" -v l1="$t_list_t1" \
+  awk -v cat="$t_cat" -v copy="$t_copy" -v vork="$t_vork" -v t1="$t_vork_t1" -v p1="$t_plain_t1" -v l1="$t_list_t1" \
     -v b="$t_base" -v b1="$t_base_t1" -v bp1="$t_base_plain_t1" -v bl1="$t_base_list_t1" -v mb="$big_mb" '
     function verdict(ok) { return ok ? "met" : "NOT MET" }
     BEGIN {
@@ -278,6 +279,9 @@ if [[ -n $base_vork ]]; then
       r = l1 / t1
       printf "16. one thread, adding -5 list10k: %.3f s / %.3f s = %.2fx (target <= 1.05; the base build %.2fx): %s\n",
         l1, t1, r, bl1 / b1, verdict(r <= 1.05)
+      printf "    what 13 to 15 ask for, against copies that filter nothing: 13 asks for %.3f s and 14 for %.3f s\n", b1 / 3, bp1 / 2.5
+      printf "    on one thread, 15 for %.3f s; a copy through user space that replaces its previous copy by a rename, as\n", 0.9 * cat
+      printf "    vork replaces its output (dd bs=256K, then mv), takes %.3f s; cat (a copy inside the kernel) %.3f s\n", copy, cat
     }'
 fi
 
