@@ -1,5 +1,6 @@
 #include "listing/body_pass.h"
 
+#include "dizlist/diz_list.h"
 #include "platform/line_reader.h"
 
 namespace vork {
@@ -9,6 +10,7 @@ BodyPass::BodyPass(const RunOptions& options, const DizList& list)
       list_(&list),
       pcboard_(options.layout == kPcboardLayout),
       filters_text_(filters_text(options)),
+      listed_(!list.matcher.empty()),
       wordwrap_(options.wordwrap),
       nuked_(options.nuked),
       writer_(options.format, options.layout) {

@@ -75,6 +75,7 @@ class BodyPass {
   bool pcboard_;  ///< the listing is in the PCBoard columns
   // The switches every line asks about, read once from the options.
   bool filters_text_;  ///< a switch may change a description's text
+  bool listed_;        ///< a STRIPDIZ list is loaded: descriptions are looked up
   bool wordwrap_;      ///< descriptions are re-flowed
   bool nuked_;         ///< nuked entries are dropped
   /// Lays out everything the pass keeps; holds the state of the record open.
@@ -168,7 +169,8 @@ template <bool kPcboard>
   // prepare_description, its choice of way made once for the run.
   const std::string_view cut = cut_description(line, text_from);
   const std::string_view text = filters_text_ ? prepare_filtered(cut, *options_, *list_, description_, key_)
-                                              : prepare_unfiltered(cut, *options_, *list_, key_);
+                                : listed_     ? prepare_unfiltered(cut, *options_, *list_, key_)
+                                              : prepare_unfiltered_without_list(cut, *options_);
   if (text.empty()) return PassResult::kGoOn;
   if (!wordwrap_) {
     write_description_line(text, out, counts);

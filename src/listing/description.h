@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "filters/content_filters.h"
 #include "filters/strings.h"
 #include "listing/run_options.h"
 
@@ -38,6 +39,14 @@ std::string_view prepare_filtered(std::string_view cut, const RunOptions& option
 /// that drop a description run.
 std::string_view prepare_unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
                                     std::string& key);
+
+/// prepare_unfiltered for a run without a STRIPDIZ list: the content test and
+/// the ZIPZAP test, inline, so that a description with nothing to drop it
+/// costs no call.
+inline std::string_view prepare_unfiltered_without_list(std::string_view cut, const RunOptions& options) {
+  if (cut.empty() || !content_test(cut, options.ratio)) return {};
+  return options.zipzap && is_zipzap_line(cut) ? std::string_view{} : cut;
+}
 
 /// Runs a body line's description text, as cut, through the pipeline: the
 /// colour strippers the switches select, the content test, the STRIPDIZ
