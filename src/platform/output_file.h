@@ -55,8 +55,9 @@ class OutputFile final : public OutputBuffer {
   std::int64_t bytes_written() const { return written_; }
 
  private:
-  /// Writes out the buffer, then takes `bytes`: into the buffer when they
-  /// fit there, else straight to the file.
+  /// Fills the buffer with the first of `bytes` and writes it out, writes
+  /// whole buffers of the rest straight to the file, and keeps what is left
+  /// in the buffer.
   void overflow(std::string_view bytes) override;
   /// Writes out `size` bytes unbuffered; false once anything failed.
   bool write_through(const char* data, std::size_t size);

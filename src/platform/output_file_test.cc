@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "testing/fault_file_system.h"
 #include "testing/memory_file.h"
@@ -63,6 +64,45 @@ TEST(OutputFile, StartingTheWritingOutChangesNoByte) {
     EXPECT_EQ(output.bytes_written(), static_cast<std::int64_t>(expected.size()));
   }
   EXPECT_EQ(folder.read("out.lst"), expected);
+}
+
+/// The real system, keeping the size of every write(2).
+class WriteSizes : public SystemFileSystem {
+ public:
+  long write(int fd, const char* data, std::size_t size) override {
+    sizes.push_back(size);
+    return SystemFileSystem::write(fd, data, size);
+  }
+  std::vector<std::size_t> sizes;
+};
+
+TEST(OutputFile, WritesWholeBuffersUpToTheLast) {
+  // Pieces of every kind of size, smaller and larger than the buffer: each
+  // write(2) but the last is of whole buffers, and every byte arrives once,
+  // in order.
+  constexpr std::size_t kBuffer = OutputFile::kBufferSize;
+  const test::ScratchFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string path = folder.path("out.lst");
+  WriteSizes system;
+  const StopToken never;
+  std::string expected;
+  {
+    OutputFile output(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), system, never);
+    for (const std::size_t size : {std::size_t{100}, kBuffer / 3, kBuffer - 100, kBuffer, 2 * kBuffer + 7,
+                                   std::size_t{1}, 3 * kBuffer, kBuffer / 2, std::size_t{5}}) {
+      const std::string bytes(size, static_cast<char>('a' + expected.size() % 26));
+      output.write(bytes);
+      expected += bytes;
+    }
+    ASSERT_TRUE(output.close());
+  }
+  EXPECT_EQ(folder.read("out.lst"), expected);
+  ASSERT_FALSE(system.sizes.empty());
+  for (std::size_t i = 0; i + 1 < system.sizes.size(); ++i) {
+    EXPECT_EQ(system.sizes[i] % kBuffer, 0u) << "write " << i << " of " << system.sizes[i] << " bytes";
+  }
+  EXPECT_EQ(expected.size() % kBuffer, system.sizes.back() % kBuffer);
 }
 
 }  // namespace
