@@ -80,9 +80,15 @@ ChunkJob::ChunkJob(std::vector<std::unique_ptr<Chunk>> chunks, unsigned threads,
       cancel_(pool_),
       pool_(*this, chunks_.size(), threads) {
   watch_io_thread(kReadingThread);
+  // The writing thread has the most to do of all: the reading thread, which
+  // waits for it now and then, starts the writing out to the disk instead.
+  io_.output.start_writeback_elsewhere(true);
 }
 
-ChunkJob::~ChunkJob() { unwatch_io_thread(kReadingThread); }
+ChunkJob::~ChunkJob() {
+  io_.output.start_writeback_elsewhere(false);
+  unwatch_io_thread(kReadingThread);
+}
 
 PassResult ChunkJob::take_free(Chunk*& chunk) {
   std::size_t slot = 0;

@@ -73,6 +73,7 @@ class ParallelPass {
     while (chunk.input.size() < target) {
       if (break_requested()) return PassResult::kBreak;
       if (const PassResult r = job_.writer_failure(); r != PassResult::kGoOn) return r;
+      io_.output.start_due_writeback();
       std::size_t got = 0;
       switch (io_.input.read_into(chunk.input.end(), target - chunk.input.size(), got)) {
         case LineReader::Result::kLine:

@@ -24,6 +24,8 @@ void OutputFile::open(FileDescriptor fd) {
   written_ = 0;
   regular_ = fd_.is_open() && is_regular_file(fd_.get());
   written_back_ = 0;
+  written_shared_.store(0, std::memory_order_relaxed);
+  written_back_elsewhere_ = 0;
 }
 
 void OutputFile::start_writeback() {
@@ -31,7 +33,6 @@ void OutputFile::start_writeback() {
   // offset a file handed over as standard output began at does not matter.
   // A failure changes nothing: writing out then happens later, as ever.
   (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
-  written_back_ = written_;
 }
 
 bool OutputFile::write_through(const char* data, std::size_t size) {
@@ -59,8 +60,20 @@ bool OutputFile::write_through(const char* data, std::size_t size) {
     failed_ = true;
     return false;
   }
-  if (regular_ && written_ - written_back_ >= kWritebackBytes) start_writeback();
+  written_shared_.store(written_, std::memory_order_relaxed);
+  if (regular_ && written_ - written_back_ >= kWritebackBytes &&
+      !writeback_elsewhere_.load(std::memory_order_relaxed)) {
+    start_writeback();
+    written_back_ = written_;
+  }
   return true;
+}
+
+void OutputFile::start_due_writeback() {
+  const std::int64_t written = written_shared_.load(std::memory_order_relaxed);
+  if (!regular_ || written - written_back_elsewhere_ < kWritebackBytes) return;
+  start_writeback();
+  written_back_elsewhere_ = written;
 }
 
 void OutputFile::overflow(std::string_view bytes) {

@@ -1,6 +1,7 @@
 #ifndef VORK_PLATFORM_OUTPUT_FILE_H_
 #define VORK_PLATFORM_OUTPUT_FILE_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,17 @@ class OutputFile final : public OutputBuffer {
   /// The bytes written to the file so far.
   std::int64_t bytes_written() const { return written_; }
 
+  /// Any thread. With `elsewhere`, the writes no longer start the writing
+  /// out to the disk themselves: one other thread does, by calling
+  /// start_due_writeback() now and then, so that the thread that writes
+  /// only writes. Without, the writes start it again.
+  void start_writeback_elsewhere(bool elsewhere) { writeback_elsewhere_.store(elsewhere, std::memory_order_relaxed); }
+
+  /// The one thread that start_writeback_elsewhere() handed the writing out
+  /// to: starts it when kWritebackBytes more were written since this thread
+  /// last did. Only a hint, as when the writes start it.
+  void start_due_writeback();
+
  private:
   /// Fills the buffer with the first of `bytes` and writes it out, writes
   /// whole buffers of the rest straight to the file, and keeps what is left
@@ -75,6 +87,11 @@ class OutputFile final : public OutputBuffer {
   std::int64_t written_ = 0;
   bool regular_ = false;           ///< the file is a regular file, whose writing out can be started
   std::int64_t written_back_ = 0;  ///< written_ when writing out was last started
+  /// written_, for the thread that starts the writing out elsewhere.
+  std::atomic<std::int64_t> written_shared_{0};
+  /// written_shared_ when that thread last started the writing out; its own.
+  std::int64_t written_back_elsewhere_ = 0;
+  std::atomic<bool> writeback_elsewhere_{false};  ///< another thread starts the writing out
 };
 
 }  // namespace vork

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testing/fault_file_system.h"
@@ -45,25 +47,39 @@ TEST(OutputFile, KeepsTheFirstFailedWriteButNotAStop) {
 
 TEST(OutputFile, StartingTheWritingOutChangesNoByte) {
   // Past the size at which the system is asked to start writing the file
-  // out, every byte still arrives once, in order, and the count is right.
-  const test::ScratchFolder folder;
-  ASSERT_FALSE(folder.path().empty());
-  const std::string path = folder.path("out.lst");
-  SystemFileSystem system;
-  const StopToken never;
-  std::string expected;
-  {
-    OutputFile output(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), system, never);
-    for (int block = 0; expected.size() <= 2 * OutputFile::kWritebackBytes; ++block) {
-      const std::string bytes(OutputFile::kBufferSize / 3 + static_cast<std::size_t>(block % 7),
-                              static_cast<char>('a' + block % 26));
-      output.write(bytes);
-      expected += bytes;
+  // out, by the writes themselves or by another thread, every byte still
+  // arrives once, in order, and the count is right.
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "started by another thread" : "started by the writes");
+    const test::ScratchFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    const std::string path = folder.path("out.lst");
+    SystemFileSystem system;
+    const StopToken never;
+    std::string expected;
+    {
+      OutputFile output(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), system, never);
+      output.start_writeback_elsewhere(elsewhere);
+      std::atomic<bool> done{false};
+      std::thread starter;
+      if (elsewhere) {
+        starter = std::thread([&] {
+          while (!done.load()) output.start_due_writeback();
+        });
+      }
+      for (int block = 0; expected.size() <= 2 * OutputFile::kWritebackBytes; ++block) {
+        const std::string bytes(OutputFile::kBufferSize / 3 + static_cast<std::size_t>(block % 7),
+                                static_cast<char>('a' + block % 26));
+        output.write(bytes);
+        expected += bytes;
+      }
+      done.store(true);
+      if (starter.joinable()) starter.join();
+      ASSERT_TRUE(output.close());
+      EXPECT_EQ(output.bytes_written(), static_cast<std::int64_t>(expected.size()));
     }
-    ASSERT_TRUE(output.close());
-    EXPECT_EQ(output.bytes_written(), static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(folder.read("out.lst"), expected);
   }
-  EXPECT_EQ(folder.read("out.lst"), expected);
 }
 
 /// The real system, keeping the size of every write(2).
