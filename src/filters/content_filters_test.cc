@@ -105,8 +105,7 @@ void ExpectContentTestsAgree(const std::string& text) {
 /// ranges and high bytes whose low seven bits are a letter, digit or blank
 /// among them.
 constexpr std::string_view kAlnums = "09AZaz5Mq";
-constexpr std::string_view kOthers =
-    "\t\0\r/:@[`{\x7f\x1b|-\x80\xa0\xb0\xb9\xc1\xda\xe1\xfa\xdb\xff"sv;
+constexpr std::string_view kOthers = "\t\0\r/:@[`{\x7f\x1b|-\x80\xa0\xb0\xb9\xc1\xda\xe1\xfa\xdb\xff"sv;
 
 TEST(ContentTestTest, AgreesWithTheReferenceAtTheBoundary) {
   // For every length and ratio, texts whose other count lies just below, at

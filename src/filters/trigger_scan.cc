@@ -296,8 +296,8 @@ inline unsigned fold_lanes(__m128i v) {
 /// The class bits of the sixteen bytes `v`, from the nibble tables.
 [[gnu::target("ssse3")]] inline __m128i classes_ssse3(__m128i v) {
   const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i low = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data())),
-                                       _mm_and_si128(v, nibble));
+  const __m128i low =
+      _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.low.data())), _mm_and_si128(v, nibble));
   const __m128i high = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kNibbles.high.data())),
                                         _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
   return _mm_and_si128(low, high);
@@ -469,7 +469,8 @@ struct Ssse3Content {
   [[gnu::target("ssse3")]] static ContentBits bits16(__m128i v) {
     // A byte from 0x80 up looks up zero in the low table, which is the
     // class of an other byte: its low nibble needs no mask.
-    const __m128i low = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kContentNibbles.low.data())), v);
+    const __m128i low =
+        _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kContentNibbles.low.data())), v);
     const __m128i high = _mm_shuffle_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(kContentNibbles.high.data())),
                                           _mm_and_si128(_mm_srli_epi16(v, 4), _mm_set1_epi8(0x0F)));
     const __m128i cls = _mm_and_si128(low, high);
@@ -523,14 +524,16 @@ template <typename Classes>
     return AlnumCounts{static_cast<std::size_t>(std::popcount(bits.alnum)),
                        static_cast<std::size_t>(std::popcount(bits.blank))};
   };
+  // Most descriptions are 16 to 64 bytes long: one test (n - 16 wraps
+  // round below 16) takes them first.
+  if (n - 16 <= 64 - 16) return counts_of(Classes::upto64(s, n));
   if (n < 16) {
     if (n == 0) return {};
     const ShortText text(s, n);
     const ContentBits lanes = Classes::bits16(text.v);
-    return counts_of({text.spread(static_cast<std::uint32_t>(lanes.alnum)),
-                      text.spread(static_cast<std::uint32_t>(lanes.blank))});
+    return counts_of(
+        {text.spread(static_cast<std::uint32_t>(lanes.alnum)), text.spread(static_cast<std::uint32_t>(lanes.blank))});
   }
-  if (n <= 64) return counts_of(Classes::upto64(s, n));
   AlnumCounts counts;
   const auto add = [&counts, &counts_of](const ContentBits& bits) {
     const AlnumCounts more = counts_of(bits);
