@@ -565,30 +565,23 @@ AlnumCounts count_sse2(std::string_view text) { return count_with<Sse2Content>(t
 using ScanFunction = Triggers (*)(std::string_view);
 using CountFunction = AlnumCounts (*)(std::string_view);
 
-/// The scan of `kernel`.
-ScanFunction scan_of(ScanKernel kernel) {
-  switch (kernel) {
-    case ScanKernel::kAvx2:
-      return scan_avx2;
-    case ScanKernel::kSsse3:
-      return scan_ssse3;
-    case ScanKernel::kSse2:
-      break;
-  }
-  return scan_sse2;
-}
+/// The scan and the count of one kernel.
+struct KernelFunctions {
+  ScanFunction scan;
+  CountFunction count;
+};
 
-/// The count of `kernel`.
-CountFunction count_of(ScanKernel kernel) {
+/// The functions of `kernel`.
+KernelFunctions functions_of(ScanKernel kernel) {
   switch (kernel) {
     case ScanKernel::kAvx2:
-      return count_avx2;
+      return {scan_avx2, count_avx2};
     case ScanKernel::kSsse3:
-      return count_ssse3;
+      return {scan_ssse3, count_ssse3};
     case ScanKernel::kSse2:
       break;
   }
-  return count_sse2;
+  return {scan_sse2, count_sse2};
 }
 
 /// The widest kernel the processor runs.
@@ -596,6 +589,21 @@ ScanKernel widest_kernel() {
   if (scan_kernel_runs(ScanKernel::kAvx2)) return ScanKernel::kAvx2;
   if (scan_kernel_runs(ScanKernel::kSsse3)) return ScanKernel::kSsse3;
   return ScanKernel::kSse2;
+}
+
+/// One function of the widest kernel, chosen at the first call. The threads
+/// that may race to it all store the same pointer, and an atomic with no
+/// guard leaves the call one load and one jump: it is made for every
+/// description.
+template <typename Function, Function KernelFunctions::*kFunction>
+Function widest() {
+  static std::atomic<Function> chosen{nullptr};
+  Function function = chosen.load(std::memory_order_relaxed);
+  if (function == nullptr) {
+    function = functions_of(widest_kernel()).*kFunction;
+    chosen.store(function, std::memory_order_relaxed);
+  }
+  return function;
 }
 
 #endif  // __x86_64__
@@ -653,32 +661,15 @@ bool scan_kernel_runs(ScanKernel kernel) {
   return true;
 }
 
-Triggers scan_triggers_with(ScanKernel kernel, std::string_view text) { return scan_of(kernel)(text); }
+Triggers scan_triggers_with(ScanKernel kernel, std::string_view text) { return functions_of(kernel).scan(text); }
 
-namespace {
+Triggers scan_triggers(std::string_view text) { return widest<ScanFunction, &KernelFunctions::scan>()(text); }
 
-/// The function of the widest kernel, as `function_of` names it, chosen at
-/// the first call. The threads that may race to it all store the same
-/// pointer, and an atomic with no guard leaves the call one load and one
-/// jump: it is made for every description.
-template <typename Function, Function (*function_of)(ScanKernel)>
-Function widest() {
-  static std::atomic<Function> chosen{nullptr};
-  Function function = chosen.load(std::memory_order_relaxed);
-  if (function == nullptr) {
-    function = function_of(widest_kernel());
-    chosen.store(function, std::memory_order_relaxed);
-  }
-  return function;
+AlnumCounts count_alnum_blanks_with(ScanKernel kernel, std::string_view text) {
+  return functions_of(kernel).count(text);
 }
 
-}  // namespace
-
-Triggers scan_triggers(std::string_view text) { return widest<ScanFunction, scan_of>()(text); }
-
-AlnumCounts count_alnum_blanks_with(ScanKernel kernel, std::string_view text) { return count_of(kernel)(text); }
-
-AlnumCounts count_alnum_blanks(std::string_view text) { return widest<CountFunction, count_of>()(text); }
+AlnumCounts count_alnum_blanks(std::string_view text) { return widest<CountFunction, &KernelFunctions::count>()(text); }
 
 #else
 

@@ -23,7 +23,7 @@ struct Triggers {
 enum class ScanKernel {
   kSse2,   ///< sixteen bytes at a time, one compare per class
   kSsse3,  ///< sixteen bytes at a time, every class from two nibble lookups
-  kAvx2,   ///< the nibble lookups thirty-two bytes at a time
+  kAvx2,   ///< the nibble lookups thirty-two bytes at a time (and the population count instruction)
 };
 
 /// The triggers of `text`, in one vector pass with the widest kernel the
