@@ -215,6 +215,13 @@ template <ScanKernel Kernel>
 Triggers scan_kernel(std::string_view text) {
   return scan_triggers_with(Kernel, text);
 }
+/// A count summed into one word, which the benchmark keeps in a register
+/// (kept whole, its two words would go through memory and stall there).
+template <AlnumCounts (*Count)(std::string_view)>
+std::size_t count_sum(std::string_view text) {
+  const AlnumCounts counts = Count(text);
+  return counts.alnum + counts.blanks;
+}
 template <ScanKernel Kernel>
 AlnumCounts count_kernel(std::string_view text) {
   return count_alnum_blanks_with(Kernel, text);
@@ -240,17 +247,17 @@ BENCHMARK(BM_ScanTriggers)->Arg(0)->Arg(1);
 
 /// The content test's count over the same texts: eight bytes at a time in
 /// a word, with each vector kernel, and as the content test calls it.
-void BM_CountAlnumBlanksByWords(benchmark::State& state) { run_scan<count_alnum_blanks_by_words>(state); }
+void BM_CountAlnumBlanksByWords(benchmark::State& state) { run_scan<count_sum<count_alnum_blanks_by_words>>(state); }
 void BM_CountAlnumBlanksSse2(benchmark::State& state) {
-  run_kernel_scan<ScanKernel::kSse2, count_kernel<ScanKernel::kSse2>>(state);
+  run_kernel_scan<ScanKernel::kSse2, count_sum<count_kernel<ScanKernel::kSse2>>>(state);
 }
 void BM_CountAlnumBlanksSsse3(benchmark::State& state) {
-  run_kernel_scan<ScanKernel::kSsse3, count_kernel<ScanKernel::kSsse3>>(state);
+  run_kernel_scan<ScanKernel::kSsse3, count_sum<count_kernel<ScanKernel::kSsse3>>>(state);
 }
 void BM_CountAlnumBlanksAvx2(benchmark::State& state) {
-  run_kernel_scan<ScanKernel::kAvx2, count_kernel<ScanKernel::kAvx2>>(state);
+  run_kernel_scan<ScanKernel::kAvx2, count_sum<count_kernel<ScanKernel::kAvx2>>>(state);
 }
-void BM_CountAlnumBlanks(benchmark::State& state) { run_scan<count_alnum_blanks>(state); }
+void BM_CountAlnumBlanks(benchmark::State& state) { run_scan<count_sum<count_alnum_blanks>>(state); }
 BENCHMARK(BM_CountAlnumBlanksByWords)->Arg(0)->Arg(1);
 BENCHMARK(BM_CountAlnumBlanksSse2)->Arg(0)->Arg(1);
 BENCHMARK(BM_CountAlnumBlanksSsse3)->Arg(0)->Arg(1);

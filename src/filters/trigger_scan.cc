@@ -455,8 +455,23 @@ template <typename Classes>
   return bits;
 }
 
+/// The set bits of `word` in halves, quarters and bytes summed, for the
+/// kernels that may run where the population count instruction does not
+/// (std::popcount would be a library call there).
+constexpr std::size_t count_bits(std::uint64_t word) {
+  word -= (word >> 1) & 0x5555'5555'5555'5555ull;
+  word = (word & 0x3333'3333'3333'3333ull) + ((word >> 2) & 0x3333'3333'3333'3333ull);
+  word = (word + (word >> 4)) & 0x0F0F'0F0F'0F0F'0F0Full;
+  return static_cast<std::size_t>((word * 0x0101'0101'0101'0101ull) >> 56);
+}
+
+static_assert(count_bits(0) == 0 && count_bits(~0ull) == 64 && count_bits(0x8000'0000'0000'0001ull) == 2 &&
+                  count_bits(0x0123'4567'89AB'CDEFull) == 32,
+              "count_bits counts every bit of the word");
+
 /// The content classes by range compares, SSE2 only.
 struct Sse2Content {
+  static std::size_t count(std::uint64_t bits) { return count_bits(bits); }
   static ContentBits bits16(__m128i v) {
     return {static_cast<std::uint32_t>(_mm_movemask_epi8(alnum_lanes_sse2(v))),
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))))};
@@ -466,6 +481,7 @@ struct Sse2Content {
 
 /// The content classes from the nibble lookups, SSSE3.
 struct Ssse3Content {
+  static std::size_t count(std::uint64_t bits) { return count_bits(bits); }
   [[gnu::target("ssse3")]] static ContentBits bits16(__m128i v) {
     // A byte from 0x80 up looks up zero in the low table, which is the
     // class of an other byte: its low nibble needs no mask.
@@ -485,6 +501,11 @@ struct Ssse3Content {
 /// The nibble lookups thirty-two bytes at a time, AVX2; sixteen to
 /// thirty-one bytes in one register from two overlapping loads.
 struct Avx2Content {
+  // Inlined into count_avx2, which the population count instruction
+  // comes with.
+  [[gnu::always_inline]] static std::size_t count(std::uint64_t bits) {
+    return static_cast<std::size_t>(std::popcount(bits));
+  }
   [[gnu::target("avx2")]] static ContentBits bits32(__m256i v) {
     // As in Ssse3Content, the low nibble needs no mask.
     const __m256i low =
@@ -521,8 +542,7 @@ struct Avx2Content {
 template <typename Classes>
 [[gnu::always_inline]] inline AlnumCounts count_with(const char* s, std::size_t n) {
   const auto counts_of = [](const ContentBits& bits) {
-    return AlnumCounts{static_cast<std::size_t>(std::popcount(bits.alnum)),
-                       static_cast<std::size_t>(std::popcount(bits.blank))};
+    return AlnumCounts{Classes::count(bits.alnum), Classes::count(bits.blank)};
   };
   // Most descriptions are 16 to 64 bytes long: one test (n - 16 wraps
   // round below 16) takes them first.
