@@ -17,41 +17,6 @@
 
 namespace vork {
 
-bool content_test_counted(std::string_view text, int ratio) {
-  if (ratio == 0) {
-    return std::any_of(text.begin(), text.end(), [](char c) { return is_alnum(static_cast<unsigned char>(c)); });
-  }
-  // Without a ratio switch (-1) the quotient is minus the other count, so the
-  // text passes as soon as one byte is not a blank: no need to count.
-  if (ratio == -1) return text.find_first_not_of(' ') != std::string_view::npos;
-  // Blanks count for nothing; every other byte that is not a letter or digit
-  // (tab, punctuation, control and high bytes alike) weighs against the text.
-  // Eight bytes are classed at once, and the count stops as soon as the
-  // bytes still to come can no longer change the outcome.
-  constexpr std::uint64_t kHigh = 0x8080'8080'8080'8080ull;
-  std::int64_t alnum = 0;
-  std::int64_t other = 0;
-  const auto count = [&](std::uint64_t word, std::uint64_t lanes) {
-    const std::uint64_t letters = alnum_lanes(word) & lanes;
-    const std::uint64_t blanks = zero_lanes(word ^ broadcast(' ')) & lanes;
-    alnum += count_lanes(letters);
-    other += count_lanes(lanes & ~letters & ~blanks);
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    count(load_word(text.data() + i), kHigh);
-    const auto rest = static_cast<std::int64_t>(text.size() - i - 8);
-    if ((other + rest) / ratio < alnum) return true;
-    if (other / ratio >= alnum + rest) return false;
-  }
-  if (i < text.size()) {
-    char tail[8] = {};
-    std::memcpy(tail, text.data() + i, text.size() - i);
-    count(load_word(tail), kHigh >> (8 * (8 - (text.size() - i))));
-  }
-  return other / ratio < alnum;
-}
-
 bool starts_with_zipzap_label(std::string_view text) {
   static constexpr std::array<std::string_view, 4> kLabels = {
       "Files: ", "Compression Ratio: ", "Uncompressed Size: ", "Uploaded by: "};

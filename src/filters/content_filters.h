@@ -1,22 +1,40 @@
 #ifndef VORK_FILTERS_CONTENT_FILTERS_H_
 #define VORK_FILTERS_CONTENT_FILTERS_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "filters/trigger_scan.h"
+
 namespace vork {
 
-/// content_test past its first look: counts the bytes as the ratio asks.
-bool content_test_counted(std::string_view text, int ratio);
+/// The content test's weighing of the counts of a text of `size` bytes:
+/// blanks count for nothing, and every other byte that is not a letter or
+/// digit (tab, punctuation, control and high bytes alike) weighs against the
+/// text. With a ratio from 1 up the other count divided by the ratio,
+/// truncated, must stay below the letters and digits; that holds exactly
+/// when the other count is below the letters and digits times the ratio, so
+/// no division is made. Ratio 0 needs one letter or digit; without a ratio
+/// switch (-1) the quotient is minus the other count, and the text passes
+/// when one byte is not a blank.
+constexpr bool weighs_enough(AlnumCounts counts, std::size_t size, int ratio) {
+  const auto alnum = static_cast<std::int64_t>(counts.alnum);
+  const auto other = static_cast<std::int64_t>(size - counts.alnum - counts.blanks);
+  if (ratio > 0) return other < alnum * ratio;
+  if (ratio == 0) return alnum > 0;
+  return other / ratio < alnum;
+}
 
 /// True when the description carries enough letters and digits to stay:
 /// `ratio` -1 (no ratio switch) keeps any non-blank text, 0 needs one letter
 /// or digit, 1 to 9 weighs letters and digits against the other bytes.
 /// Without a ratio switch a text that starts with a byte other than a blank
-/// (as every cut description does) passes at once, with no call.
+/// (as every cut description does) passes at once, with no count.
 inline bool content_test(std::string_view text, int ratio) {
   if (ratio == -1 && !text.empty() && text.front() != ' ') return true;
-  return content_test_counted(text, ratio);
+  return weighs_enough(count_alnum_blanks(text), text.size(), ratio);
 }
 
 /// is_zipzap_line past its first look: compares the labels.

@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 
+#include "filters/trigger_scan.h"
 #include "testing/reference_filters.h"
 
 namespace vork {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 
 std::string Zipzap(std::string s) { return strip_zipzap(s); }
 std::string Squeeze(std::string s) { return squeeze_graphics(s); }
@@ -59,6 +66,92 @@ TEST(ContentTestTest, LongLineIsCountedWhole) {
   EXPECT_FALSE(content_test(text, 1));
   EXPECT_TRUE(content_test(text, 2));
   EXPECT_TRUE(content_test(std::string(70000, '-') + "x", 0));
+}
+
+/// The letters and digits and the blanks of `text`, a byte at a time.
+AlnumCounts ReferenceCounts(std::string_view text) {
+  AlnumCounts counts;
+  for (const char c : text) {
+    if (reference::ref_alnum(c)) ++counts.alnum;
+    if (c == ' ') ++counts.blanks;
+  }
+  return counts;
+}
+
+/// The content test of `text` at every ratio, and each count that feeds it,
+/// against the byte-at-a-time reference. The counts read a copy in a heap
+/// block of the text's own size, so that the address sanitizer sees any
+/// read past its end.
+void ExpectContentTestsAgree(const std::string& text) {
+  const auto exact = std::make_unique<char[]>(text.size());
+  std::memcpy(exact.get(), text.data(), text.size());
+  const std::string_view copy(exact.get(), text.size());
+  const AlnumCounts want = ReferenceCounts(text);
+  const auto expect_counts = [&](const AlnumCounts& got, const char* how) {
+    EXPECT_EQ(got.alnum, want.alnum) << how << " " << text.size();
+    EXPECT_EQ(got.blanks, want.blanks) << how << " " << text.size();
+  };
+  expect_counts(count_alnum_blanks_by_words(copy), "words");
+  for (const ScanKernel kernel : {ScanKernel::kSse2, ScanKernel::kSsse3, ScanKernel::kAvx2}) {
+    if (scan_kernel_runs(kernel)) expect_counts(count_alnum_blanks_with(kernel, copy), "kernel");
+  }
+  for (int ratio = -1; ratio <= 9; ++ratio) {
+    EXPECT_EQ(content_test(copy, ratio), reference::ref_content_test(text, ratio))
+        << "ratio " << ratio << " length " << text.size() << " alnum " << want.alnum << " blanks " << want.blanks;
+  }
+}
+
+/// Bytes of each kind the test weighs, the edges of the letter and digit
+/// ranges and high bytes whose low seven bits are a letter, digit or blank
+/// among them.
+constexpr std::string_view kAlnums = "09AZaz5Mq";
+constexpr std::string_view kOthers = "\t\0\r/:@[`{\x7f\x1b|-\x80\xa0\xb0\xb9\xc1\xda\xe1\xfa\xdb\xff"sv;
+
+TEST(ContentTestTest, AgreesWithTheReferenceAtTheBoundary) {
+  // For every length and ratio, texts whose other count lies just below, at
+  // and just above the letters and digits times the ratio, where the
+  // outcome flips; the rest are blanks, and the bytes are shuffled so that
+  // each kind lands in every block of the vector counts and in their tails.
+  std::mt19937 draw(7);
+  for (std::size_t n = 0; n <= 140; ++n) {
+    for (int ratio = 1; ratio <= 9; ++ratio) {
+      for (std::size_t alnum = 0; alnum <= n; ++alnum) {
+        const auto edge = static_cast<std::ptrdiff_t>(alnum) * ratio;
+        for (std::ptrdiff_t other = edge - 1; other <= edge + 1; ++other) {
+          if (other < 0 || static_cast<std::size_t>(other) > n - alnum) continue;
+          std::string text(n, ' ');
+          for (std::size_t i = 0; i < alnum; ++i) text[i] = kAlnums[i % kAlnums.size()];
+          for (std::size_t i = 0; i < static_cast<std::size_t>(other); ++i) {
+            text[alnum + i] = kOthers[(i + n) % kOthers.size()];
+          }
+          std::shuffle(text.begin(), text.end(), draw);
+          ExpectContentTestsAgree(text);
+        }
+      }
+    }
+  }
+}
+
+TEST(ContentTestTest, AgreesWithTheReferenceOnDrawnTexts) {
+  // Texts of any byte, and texts drawn mostly from letters and blanks with
+  // a few other bytes, as descriptions are.
+  std::mt19937 draw(31);
+  std::uniform_int_distribution<int> length(0, 300);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> kind(0, 9);
+  for (int round = 0; round < 4000; ++round) {
+    std::string text(static_cast<std::size_t>(length(draw)), ' ');
+    for (char& c : text) {
+      if (round % 2 == 0) {
+        c = static_cast<char>(byte(draw));
+        continue;
+      }
+      const int k = kind(draw);
+      if (k < 6) c = kAlnums[static_cast<std::size_t>(byte(draw)) % kAlnums.size()];
+      if (k == 6) c = kOthers[static_cast<std::size_t>(byte(draw)) % kOthers.size()];
+    }
+    ExpectContentTestsAgree(text);
+  }
 }
 
 TEST(StripZipzapTest, LabelsAtTheVeryStart) {

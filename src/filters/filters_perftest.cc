@@ -167,6 +167,7 @@ void BM_ContentTest(benchmark::State& state) {
     for (const std::string& line : lines) benchmark::DoNotOptimize(content_test(line, ratio));
   }
   state.SetBytesProcessed(state.iterations() * corpus_bytes());
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lines.size()));
 }
 BENCHMARK(BM_ContentTest)->Arg(-1)->Arg(0)->Arg(5);
 
@@ -192,7 +193,7 @@ BENCHMARK(BM_StripHighAscii);
 /// lines joined into texts of about 1,000 bytes (arg 1): a byte at a time,
 /// with each vector kernel, and as the pipeline calls it (the widest kernel
 /// the processor runs).
-template <Triggers (*Scan)(std::string_view)>
+template <auto Scan>
 void run_scan(benchmark::State& state) {
   std::vector<std::string> texts = descriptions();
   if (state.range(0) == 1) {
@@ -214,13 +215,24 @@ template <ScanKernel Kernel>
 Triggers scan_kernel(std::string_view text) {
   return scan_triggers_with(Kernel, text);
 }
+/// A count summed into one word, which the benchmark keeps in a register
+/// (kept whole, its two words would go through memory and stall there).
+template <AlnumCounts (*Count)(std::string_view)>
+std::size_t count_sum(std::string_view text) {
+  const AlnumCounts counts = Count(text);
+  return counts.alnum + counts.blanks;
+}
 template <ScanKernel Kernel>
+AlnumCounts count_kernel(std::string_view text) {
+  return count_alnum_blanks_with(Kernel, text);
+}
+template <ScanKernel Kernel, auto Scan = scan_kernel<Kernel>>
 void run_kernel_scan(benchmark::State& state) {
   if (!scan_kernel_runs(Kernel)) {
     state.SkipWithError("the processor does not run this kernel");
     return;
   }
-  run_scan<scan_kernel<Kernel>>(state);
+  run_scan<Scan>(state);
 }
 void BM_ScanTriggersBytewise(benchmark::State& state) { run_scan<scan_triggers_bytewise>(state); }
 void BM_ScanTriggersSse2(benchmark::State& state) { run_kernel_scan<ScanKernel::kSse2>(state); }
@@ -232,6 +244,25 @@ BENCHMARK(BM_ScanTriggersSse2)->Arg(0)->Arg(1);
 BENCHMARK(BM_ScanTriggersSsse3)->Arg(0)->Arg(1);
 BENCHMARK(BM_ScanTriggersAvx2)->Arg(0)->Arg(1);
 BENCHMARK(BM_ScanTriggers)->Arg(0)->Arg(1);
+
+/// The content test's count over the same texts: eight bytes at a time in
+/// a word, with each vector kernel, and as the content test calls it.
+void BM_CountAlnumBlanksByWords(benchmark::State& state) { run_scan<count_sum<count_alnum_blanks_by_words>>(state); }
+void BM_CountAlnumBlanksSse2(benchmark::State& state) {
+  run_kernel_scan<ScanKernel::kSse2, count_sum<count_kernel<ScanKernel::kSse2>>>(state);
+}
+void BM_CountAlnumBlanksSsse3(benchmark::State& state) {
+  run_kernel_scan<ScanKernel::kSsse3, count_sum<count_kernel<ScanKernel::kSsse3>>>(state);
+}
+void BM_CountAlnumBlanksAvx2(benchmark::State& state) {
+  run_kernel_scan<ScanKernel::kAvx2, count_sum<count_kernel<ScanKernel::kAvx2>>>(state);
+}
+void BM_CountAlnumBlanks(benchmark::State& state) { run_scan<count_sum<count_alnum_blanks>>(state); }
+BENCHMARK(BM_CountAlnumBlanksByWords)->Arg(0)->Arg(1);
+BENCHMARK(BM_CountAlnumBlanksSse2)->Arg(0)->Arg(1);
+BENCHMARK(BM_CountAlnumBlanksSsse3)->Arg(0)->Arg(1);
+BENCHMARK(BM_CountAlnumBlanksAvx2)->Arg(0)->Arg(1);
+BENCHMARK(BM_CountAlnumBlanks)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace vork

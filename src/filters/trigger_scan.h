@@ -23,7 +23,7 @@ struct Triggers {
 enum class ScanKernel {
   kSse2,   ///< sixteen bytes at a time, one compare per class
   kSsse3,  ///< sixteen bytes at a time, every class from two nibble lookups
-  kAvx2,   ///< the nibble lookups thirty-two bytes at a time
+  kAvx2,   ///< the nibble lookups thirty-two bytes at a time (and the population count instruction)
 };
 
 /// The triggers of `text`, in one vector pass with the widest kernel the
@@ -41,6 +41,26 @@ bool scan_kernel_runs(ScanKernel kernel);
 
 /// The same, a byte at a time: what the vector scans must agree with.
 Triggers scan_triggers_bytewise(std::string_view text);
+
+/// The letters and digits of a text and its blanks (0x20 only), counted:
+/// every other byte of the text is neither.
+struct AlnumCounts {
+  std::size_t alnum = 0;
+  std::size_t blanks = 0;
+};
+
+/// The counts of `text`, in one vector pass with the widest kernel the
+/// processor runs (chosen once, at the first call) that reads no byte past
+/// the text; eight bytes at a time on machines other than x86-64.
+AlnumCounts count_alnum_blanks(std::string_view text);
+
+/// The same with the kernel named, which the processor must run
+/// (scan_kernel_runs): for the tests and the benchmarks.
+AlnumCounts count_alnum_blanks_with(ScanKernel kernel, std::string_view text);
+
+/// The same, eight bytes at a time in a 64-bit word: the count on machines
+/// other than x86-64.
+AlnumCounts count_alnum_blanks_by_words(std::string_view text);
 
 }  // namespace vork
 
