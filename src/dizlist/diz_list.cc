@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "filters/color_families.h"
 #include "filters/color_strippers.h"
 
 namespace vork {
@@ -11,6 +12,22 @@ namespace {
 
 /// The most text the list holds: where an entry starts is 32 bits wide.
 constexpr std::size_t kMaxText = (std::size_t{1} << 31) - 2;
+
+/// True when a code of some family opens at one of the lead bytes of
+/// `text` as it stands. When none does, every family's pass of
+/// strip_all_colors gives the text on unchanged, so the next pass sees it
+/// unchanged too, and the stripped key is the text itself: an '@' of an
+/// address or a '|' between words costs no copy.
+bool opens_color_code(std::string_view text) {
+  for (std::size_t at = find_color_lead_in(text, 0); at < text.size(); at = find_color_lead_in(text, at + 1)) {
+    for (const ColorFamily& family : kColorFamilies) {
+      if (static_cast<unsigned char>(text[at]) == family.lead && family.shape(text.data(), at, text.size()) != 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -32,6 +49,7 @@ void build_matcher(DizList& list) { list.matcher.build(list.entries()); }
 
 bool find_stripped_description(const DizList& list, bool case_sensitive, std::string_view description,
                                std::string& key) {
+  if (!opens_color_code(description)) return list.matcher.contains_any(list.entries(), description, case_sensitive);
   key.assign(description);
   strip_all_colors(key);
   return list.matcher.contains_any(list.entries(), key, case_sensitive);

@@ -76,7 +76,10 @@ bool find_stripped_description(const DizList& list, bool case_sensitive, std::st
 /// the usual description, which holds no code, costs the matcher's call alone.
 inline bool find_description(const DizList& list, bool case_sensitive, std::string_view description, std::string& key,
                              bool may_hold_codes = true) {
-  if (list.matcher.empty()) return false;
+  // A description shorter than every entry holds none, and its key, never
+  // longer, holds none either: it is neither scanned nor stripped. This
+  // turns every description away when the list holds no entry.
+  if (description.size() < list.matcher.shortest_entry()) return false;
   if (may_hold_codes && may_hold_color_codes(description)) {
     return find_stripped_description(list, case_sensitive, description, key);
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "filters/color_strippers.h"
 #include "filters/strings.h"
 
 namespace vork {
@@ -236,6 +237,41 @@ TEST(FindDescriptionTest, AgreesWithPlainSearchOnListsThatShareOpeningsAndEnding
           break;
       }
       ASSERT_EQ(find_description(list, case_sensitive, key, scratch), PlainSearch(entries, key, case_sensitive))
+          << "seed " << seed << " key \"" << key << "\"";
+    }
+  }
+}
+
+TEST(FindDescriptionTest, AgreesWithPlainSearchOnKeysWithColorBytes) {
+  // Keys made of the bytes codes are made of: lead bytes that open a code,
+  // lead bytes that open none (the key is then looked up as it stands), and
+  // codes whose stripping brings bytes together into new codes, which stay
+  // in the key. The plain search strips the key as the lookup must.
+  constexpr std::string_view kBytes = "@|\x1b[X0Fa;m";
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 rng(seed);
+    const auto pick = [&](std::size_t length) {
+      std::string text(length, ' ');
+      for (char& c : text) c = kBytes[rng() % kBytes.size()];
+      return text;
+    };
+    const bool case_sensitive = seed % 2 == 0;
+    DizList list;
+    std::vector<std::string> entries;
+    std::string entry;
+    for (std::size_t i = 0, count = 1 + rng() % 6; i < count; ++i) {
+      if (!normalize_entry(pick(1 + rng() % (seed % 3 == 0 ? 30 : 4)) + "\r\n", case_sensitive, entry)) continue;
+      entries.push_back(entry);
+      ASSERT_TRUE(add_entry(list, entry));
+    }
+    build_matcher(list);
+    std::string scratch;
+    for (int k = 0; k < 100; ++k) {
+      std::string key = pick(rng() % 40);
+      if (k % 3 == 0 && !entries.empty()) key.insert(rng() % (key.size() + 1), entries[rng() % entries.size()]);
+      std::string stripped = key;
+      strip_all_colors(stripped);
+      ASSERT_EQ(find_description(list, case_sensitive, key, scratch), PlainSearch(entries, stripped, case_sensitive))
           << "seed " << seed << " key \"" << key << "\"";
     }
   }

@@ -343,6 +343,8 @@ void Matcher::build(const EntryTexts& entries) {
   }
   groups_ = std::move(groups);
   distinct_ = distinct;
+  // The last group holds the shortest windows, and so the shortest entries.
+  shortest_ = groups_.empty() ? std::numeric_limits<std::size_t>::max() : groups_.back().shortest;
 }
 
 bool Matcher::window_holds_entry(const Group& group, const EntryTexts& entries, const unsigned char* bytes,
@@ -429,6 +431,7 @@ std::size_t Matcher::memory_bytes() const {
 void Matcher::clear() {
   groups_ = {};
   distinct_ = 0;
+  shortest_ = std::numeric_limits<std::size_t>::max();
 }
 
 }  // namespace vork

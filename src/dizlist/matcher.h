@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ class Matcher {
   /// True when no entry is built in.
   bool empty() const { return groups_.empty(); }
 
+  /// The length of the shortest entry built in, and the most a size can be
+  /// when none is: a text shorter than it holds no entry.
+  std::size_t shortest_entry() const { return shortest_; }
+
   /// The distinct entries built in.
   std::size_t distinct_entries() const { return distinct_; }
 
@@ -96,6 +101,7 @@ class Matcher {
 
   std::vector<Group> groups_;  // the longest windows first
   std::size_t distinct_ = 0;
+  std::size_t shortest_ = std::numeric_limits<std::size_t>::max();
 };
 
 }  // namespace vork
