@@ -83,7 +83,9 @@ void OutputFile::overflow(std::string_view bytes) {
   // system then takes its pages in blocks of that size, and the writing
   // costs less: 162 MB in pieces of 90-120 KB, the time of the system and
   // the program, median of 11 runs: 87-104 ms written from a buffer flushed
-  // whenever the next piece did not fit, 71-85 ms with whole buffers.
+  // whenever the next piece did not fit, 71-85 ms with whole buffers. The
+  // 200 MB benchmark listing, every switch, the default threads (15): 246
+  // -> 207 ms (hyperfine, 21 runs each); a buffer of 1 MiB took no less.
   const std::size_t room = capacity_ - used_;
   std::memcpy(data_ + used_, bytes.data(), room);
   used_ = capacity_;
