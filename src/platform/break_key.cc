@@ -101,7 +101,6 @@ void install_break_handler() {
 
 void set_break_mode(BreakMode mode) { g_mode.store(static_cast<int>(mode), std::memory_order_relaxed); }
 
-
 int caught_signal() { return g_signal.load(std::memory_order_relaxed); }
 
 void end_by_caught_signal() {

@@ -17,6 +17,11 @@
 namespace vork {
 namespace {
 
+/// A new file at `path`, open for writing.
+FileDescriptor new_file(const std::string& path) {
+  return FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+}
+
 TEST(OutputFile, KeepsTheFirstFailedWriteButNotAStop) {
   // A write the system refuses: its errno is kept, and so is the failure.
   const FileDescriptor file = test::memory_file("");
@@ -58,7 +63,7 @@ TEST(OutputFile, StartingTheWritingOutChangesNoByte) {
     const StopToken never;
     std::string expected;
     {
-      OutputFile output(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), system, never);
+      OutputFile output(new_file(path), system, never);
       output.start_writeback_elsewhere(elsewhere);
       std::atomic<bool> done{false};
       std::thread starter;
@@ -104,7 +109,7 @@ TEST(OutputFile, WritesWholeBuffersUpToTheLast) {
   const StopToken never;
   std::string expected;
   {
-    OutputFile output(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600)), system, never);
+    OutputFile output(new_file(path), system, never);
     for (const std::size_t size : {std::size_t{100}, kBuffer / 3, kBuffer - 100, kBuffer, 2 * kBuffer + 7,
                                    std::size_t{1}, 3 * kBuffer, kBuffer / 2, std::size_t{5}}) {
       const std::string bytes(size, static_cast<char>('a' + expected.size() % 26));
