@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "filters/char_class.h"
 #include "filters/trigger_scan.h"
 
 namespace vork {
@@ -31,9 +32,11 @@ constexpr bool weighs_enough(AlnumCounts counts, std::size_t size, int ratio) {
 /// `ratio` -1 (no ratio switch) keeps any non-blank text, 0 needs one letter
 /// or digit, 1 to 9 weighs letters and digits against the other bytes.
 /// Without a ratio switch a text that starts with a byte other than a blank
-/// (as every cut description does) passes at once, with no count.
+/// (as every cut description does) passes at once, with no count; so does a
+/// text that starts with a letter or digit, as most do, with ratio 0.
 inline bool content_test(std::string_view text, int ratio) {
   if (ratio == -1 && !text.empty() && text.front() != ' ') return true;
+  if (ratio == 0 && !text.empty() && is_alnum(static_cast<unsigned char>(text.front()))) return true;
   return weighs_enough(count_alnum_blanks(text), text.size(), ratio);
 }
 
