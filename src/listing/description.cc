@@ -12,29 +12,22 @@ namespace vork {
 namespace {
 
 /// The tests after the colour strippers: the content test, the STRIPDIZ
-/// lookup (unless `kMayLookUp` is false, for a run known to have no list)
-/// and the ZIPZAP labels. True when `view` stays. `may_hold_codes` is false
-/// when the text is known to hold no colour lead byte.
-template <bool kMayLookUp = true>
+/// lookup (which turns every description away at once when the list holds
+/// no entry) and the ZIPZAP labels. True when `view` stays. `may_hold_codes`
+/// is false when the text is known to hold no colour lead byte.
 bool passes_tests(std::string_view view, const RunOptions& options, const DizList& list, std::string& key,
                   bool may_hold_codes) {
   if (!content_test(view, options.ratio)) return false;
-  // Without a list there is nothing to look up.
-  if (kMayLookUp && !list.matcher.empty() &&
-      find_description(list, options.case_sensitive, view, key, may_hold_codes)) {
-    return false;
-  }
+  if (find_description(list, options.case_sensitive, view, key, may_hold_codes)) return false;
   return !(options.zipzap && is_zipzap_line(view));
 }
 
-/// prepare_unfiltered for a run with a list or without one, apart: the
-/// lookup, inline, needs more registers than the tests without it, and
-/// each is reached by a jump.
-template <bool kWithList>
-[[gnu::noinline]] std::string_view unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
-                                              std::string& key) {
+/// prepare_unfiltered for a run with a list: the lookup, inline, needs more
+/// registers than the tests without it, and is reached by a jump.
+[[gnu::noinline]] std::string_view unfiltered_with_list(std::string_view cut, const RunOptions& options,
+                                                        const DizList& list, std::string& key) {
   if (cut.empty()) return {};
-  return passes_tests<kWithList>(cut, options, list, key, true) ? cut : std::string_view{};
+  return passes_tests(cut, options, list, key, true) ? cut : std::string_view{};
 }
 
 }  // namespace
@@ -71,7 +64,8 @@ std::string_view prepare_filtered(std::string_view cut, const RunOptions& option
 
 std::string_view prepare_unfiltered(std::string_view cut, const RunOptions& options, const DizList& list,
                                     std::string& key) {
-  return list.matcher.empty() ? unfiltered<false>(cut, options, list, key) : unfiltered<true>(cut, options, list, key);
+  return list.matcher.empty() ? prepare_unfiltered_without_list(cut, options)
+                              : unfiltered_with_list(cut, options, list, key);
 }
 
 }  // namespace vork
